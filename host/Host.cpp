@@ -1,0 +1,200 @@
+#include "Host.h"
+
+#include <filesystem>
+#include <string_view>
+
+#include "Png.h"
+
+namespace host {
+
+using BakkesMod::Plugin::BakkesModPlugin;
+using BakkesMod::Plugin::PluginDescriptor;
+
+std::string checkDescriptor(const PluginDescriptor* descriptor, std::uintptr_t (*getPlugin)(),
+                            void (*deleteMe)()) {
+    if (!descriptor) return "no descriptor 'exports'";
+    if (!getPlugin) return "no function 'getPlugin'";
+    if (!deleteMe) return "no function 'deleteMe'";
+    if (descriptor->apiVersion != BakkesMod::Plugin::pluginApiVersion) {
+        return "descriptor API version " + std::to_string(descriptor->apiVersion) + ", expected " +
+               std::to_string(BakkesMod::Plugin::pluginApiVersion);
+    }
+    if (descriptor->getPlugin != getPlugin || descriptor->deleteMe != deleteMe) {
+        return "descriptor entry points differ from the exported 'getPlugin' and 'deleteMe'";
+    }
+    if (!descriptor->sourceFile || !descriptor->className || !descriptor->pluginName ||
+        !descriptor->pluginVersion) {
+        return "descriptor texts missing";
+    }
+    return {};
+}
+
+std::string describeDescriptor(const PluginDescriptor& descriptor) {
+    std::string_view source = descriptor.sourceFile;
+    source.remove_prefix(std::min(source.size(), source.find_last_of("/\\") + 1));
+    std::string line = "descriptor: api " + std::to_string(descriptor.apiVersion) + ", source ";
+    sim::appendJson(line, source);
+    line += ", class ";
+    sim::appendJson(line, descriptor.className);
+    line += ", name ";
+    sim::appendJson(line, descriptor.pluginName);
+    line += ", version ";
+    sim::appendJson(line, descriptor.pluginVersion);
+    line += ", type " + std::to_string(descriptor.pluginType);
+    return line;
+}
+
+Host::Host()
+    : cvarManager(std::make_shared<CVarManagerWrapper>(reinterpret_cast<std::uintptr_t>(&world))),
+      gameWrapper(std::make_shared<GameWrapper>(reinterpret_cast<std::uintptr_t>(&world))) {}
+
+Host::~Host() { unload(); }
+
+void Host::load(const std::string& path) {
+    if (plugin_) {
+        world.trace.note("a plugin is loaded already");
+        return;
+    }
+    std::string error = library_.open(path);
+    if (!error.empty()) throw HostError("cannot load " + path + ": " + error);
+    auto descriptor = static_cast<const PluginDescriptor*>(library_.symbol("exports"));
+    auto getPlugin = reinterpret_cast<std::uintptr_t (*)()>(library_.symbol("getPlugin"));
+    auto deleteMe = reinterpret_cast<void (*)()>(library_.symbol("deleteMe"));
+    std::string problem = checkDescriptor(descriptor, getPlugin, deleteMe);
+    if (problem.empty()) {
+        world.trace.note(describeDescriptor(*descriptor));
+        plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(getPlugin());
+        if (!plugin_) problem = "getPlugin gave no plugin object";
+    }
+    if (!problem.empty()) {
+        library_.close();
+        throw HostError("refusing " + path + ": " + problem);
+    }
+    deleteMe_ = deleteMe;
+    plugin_->cvarManager = cvarManager;
+    plugin_->gameWrapper = gameWrapper;
+    plugin_->onLoad();
+}
+
+void Host::unload() {
+    if (!plugin_) return;
+    plugin_->onUnload();
+    // The plugin's callbacks hold plain pointers to its object: they go
+    // before the object does.
+    world.removePluginCallbacks();
+    deleteMe_();
+    plugin_.reset();
+    library_.close();
+}
+
+sim::Server& Host::server(Slot slot) {
+    auto& server = slot == Slot::Local ? world.localServer : world.onlineServer;
+    if (!server) server.emplace();
+    return *server;
+}
+
+void Host::writeFrame(const std::string& path) {
+    std::filesystem::path file(path);
+    if (file.is_relative() && !framesDirectory.empty()) file = framesDirectory / file;
+    const Vector2 size = world.canvasSize;
+    if (size.X == 0 || size.Y == 0) {
+        world.drawFrame(nullptr);
+        throw HostError("cannot write " + file.string() + ": the canvas is empty");
+    }
+    sim::Image picture = sim::makeBackdrop(size.X, size.Y);
+    world.drawFrame(&picture);
+    std::error_code ignored;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    if (!writePng(picture, file.string())) throw HostError("cannot write " + file.string());
+}
+
+std::string Host::execute(const Command& command) {
+    switch (command.op) {
+    case Op::Canvas: world.canvasSize = {command.number, command.height}; break;
+    case Op::InGame: world.inGame = command.on; break;
+    case Op::Online: world.inOnlineGame = command.on; break;
+    case Op::ServerNull:
+        (command.slot == Slot::Local ? world.localServer : world.onlineServer).reset();
+        break;
+    case Op::ServerSeconds: server(command.slot).seconds = command.number; break;
+    case Op::ServerTeamsNull: server(command.slot).teams.reset(); break;
+    case Op::ServerTeamsEmpty: server(command.slot).teams.emplace(); break;
+    case Op::ServerTeam: {
+        auto& teams = server(command.slot).teams;
+        if (!teams) teams.emplace();
+        while (teams->size() <= static_cast<std::size_t>(command.number)) {
+            sim::Team team;
+            team.teamNum = static_cast<std::uint8_t>(teams->size());
+            teams->push_back(team);
+        }
+        sim::Team& team = (*teams)[static_cast<std::size_t>(command.number)];
+        if (command.teamNumber) team.teamNum = static_cast<std::uint8_t>(*command.teamNumber);
+        if (command.teamScore) team.score = *command.teamScore;
+        if (command.teamColor) team.color = *command.teamColor;
+        break;
+    }
+    case Op::ServerPlayerNull: server(command.slot).player.reset(); break;
+    case Op::ServerPlayer:
+        server(command.slot).player.emplace().teamNum = static_cast<std::uint8_t>(command.number);
+        break;
+    case Op::CarNone: world.car.reset(); break;
+    case Op::CarNoBoost: world.car.emplace(); break;
+    case Op::CarBoost: world.car.emplace().boost.emplace().amount = command.amount; break;
+    case Op::Load: load(command.name.empty() ? defaultPluginPath() : command.name); break;
+    case Op::Unload: unload(); break;
+    case Op::Cvar: world.setCvar(command.name, command.value); break;
+    case Op::Event: world.fireEvent(command.name); break;
+    case Op::Frame:
+        if (command.name.empty()) {
+            world.drawFrame(nullptr);
+        } else {
+            writeFrame(command.name);
+        }
+        break;
+    case Op::ExpectCvar: {
+        std::string expected = "expected cvar " + command.name + " ";
+        sim::appendJson(expected, command.value);
+        const sim::CVar* cvar = world.findCvar(command.name);
+        if (!cvar) return expected + ", got no such variable";
+        if (cvar->text == command.value) return {};
+        std::string got = ", got ";
+        sim::appendJson(got, cvar->text);
+        return expected + got;
+    }
+    case Op::ExpectHooks:
+    case Op::ExpectDrawables: {
+        const bool hooks = command.op == Op::ExpectHooks;
+        const std::size_t count = hooks ? world.hooks.size() : world.drawables.size();
+        if (count == static_cast<std::size_t>(command.number)) return {};
+        return std::string("expected ") + (hooks ? "hooks " : "drawables ") +
+               std::to_string(command.number) + ", got " + std::to_string(count);
+    }
+    }
+    return {};
+}
+
+int Host::run(const std::vector<Command>& commands, const std::string& fileName,
+              std::string& errors) {
+    int status = 0;
+    for (const Command& command : commands) {
+        world.trace.marker(command.line, command.text);
+        const std::string where = fileName + ":" + std::to_string(command.line) + ": ";
+        try {
+            std::string failure = execute(command);
+            if (!failure.empty()) {
+                errors += where + failure + "\n";
+                status = 1;
+            }
+        } catch (const HostError& error) {
+            errors += where + error.what() + "\n";
+            return 2;
+        }
+    }
+    if (loaded()) {
+        world.trace.note("end of scenario: the host shuts down and unloads the plugin");
+        unload();
+    }
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "Library.h"
+#include "Scenario.h"
+#include "World.h"
+
+namespace host {
+
+// A failure that stops the scenario: the plugin cannot be loaded, a frame
+// cannot be written.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The simulated host: one world, at most one plugin loaded at a time.
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Runs a parsed scenario: a marker line in the trace before each
+    // command. Returns the exit status: 0 when every expect held, 1 when one
+    // failed, 2 when the scenario had to stop. Messages go to errors as
+    // "FILE:LINE: ...".
+    int run(const std::vector<Command>& commands, const std::string& fileName, std::string& errors);
+
+    // Carries out one command. Returns the failure of an expect, or an empty
+    // text; throws HostError when the scenario cannot go on.
+    std::string execute(const Command& command);
+
+    void load(const std::string& path);
+    // Unloads the plugin; afterwards none of its callbacks can run.
+    void unload();
+    bool loaded() const { return plugin_ != nullptr; }
+    BakkesMod::Plugin::BakkesModPlugin* plugin() const { return plugin_.get(); }
+
+    sim::World world;
+    std::string framesDirectory;  // for relative PNG paths; empty: the current directory
+    std::shared_ptr<CVarManagerWrapper> cvarManager;
+    std::shared_ptr<GameWrapper> gameWrapper;
+
+private:
+    sim::Server& server(Slot slot);
+    void writeFrame(const std::string& path);
+
+    Library library_;
+    std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
+    void (*deleteMe_)() = nullptr;
+};
+
+// Checks what a plugin library exports; returns why it is refused, or an
+// empty text.
+std::string checkDescriptor(const BakkesMod::Plugin::PluginDescriptor* descriptor,
+                            std::uintptr_t (*getPlugin)(), void (*deleteMe)());
+
+// The descriptor as the trace notes it; the source path shrinks to its file
+// name so that every checkout and platform notes the same line.
+std::string describeDescriptor(const BakkesMod::Plugin::PluginDescriptor& descriptor);
+
+}  // namespace host

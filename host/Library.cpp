@@ -1,0 +1,68 @@
+#include "Library.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#  include <unistd.h>
+#endif
+
+namespace host {
+
+#if defined(_WIN32)
+
+std::string Library::open(const std::string& path) {
+    close();
+    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    if (handle_) return {};
+    return "LoadLibrary failed with error " + std::to_string(GetLastError());
+}
+
+void* Library::symbol(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+void Library::close() {
+    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+    handle_ = nullptr;
+}
+
+std::string programDirectory() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path, length);
+    return directory.substr(0, directory.find_last_of("\\/") + 1);
+}
+
+std::string defaultPluginPath() { return programDirectory() + "Korvane.dll"; }
+
+#else
+
+std::string Library::open(const std::string& path) {
+    close();
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_) return {};
+    const char* error = dlerror();
+    return error ? error : "dlopen failed";
+}
+
+void* Library::symbol(const char* name) const { return dlsym(handle_, name); }
+
+void Library::close() {
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+}
+
+std::string programDirectory() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0) return "./";
+    std::string directory(path, static_cast<std::size_t>(length));
+    return directory.substr(0, directory.find_last_of('/') + 1);
+}
+
+std::string defaultPluginPath() { return programDirectory() + "libKorvane.so"; }
+
+#endif
+
+}  // namespace host

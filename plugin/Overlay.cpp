@@ -1,0 +1,230 @@
+#include "Korvane.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+struct Rgba8 {
+    unsigned char red, green, blue, opacity;
+};
+
+struct BoostBand {
+    Rgba8 fill;
+    Rgba8 text;
+};
+
+constexpr Rgba8 clockFill{0, 0, 0, 200};
+constexpr Rgba8 clockTextColor{255, 255, 255, 255};
+constexpr Rgba8 scoreTextColor{255, 252, 250, 255};
+constexpr unsigned char scoreOpacity = 200;
+
+// The colour an empty team's score box is filled with: the field's own
+// starting value, so a vanished team reads as a plain dark box.
+constexpr LinearColor noTeamColor{};
+
+BoostBand boostBand(int percent) {
+    if (percent >= 81) return {{200, 55, 55, 235}, {255, 215, 180, 255}};
+    if (percent >= 11) return {{150, 90, 40, 200}, {255, 235, 130, 255}};
+    return {{127, 127, 127, 200}, {255, 235, 130, 255}};
+}
+
+// Truncates toward zero. Values the int cannot hold saturate and NaN gives 0,
+// so a host handing over NaN or infinity gets a defined picture.
+int truncToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value <= -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// trunc((float(length) * percent) / 100), in single precision.
+int percentOf(int length, float percent) {
+    return truncToInt(static_cast<float>(length) * percent / 100.0f);
+}
+
+// Sums that can leave the int range for extreme canvas sizes are taken in 64
+// bits and wrapped back, which is what 32-bit arithmetic gives where it fits.
+int wrapToInt(std::int64_t value) { return static_cast<int>(value); }
+
+std::string decimal(int value) {
+    char digits[12];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
+
+// "M:SS" from the seconds left; the seconds field keeps the remainder's
+// sign only where a tens digit does not take its place ("0:-5", "0:15" for
+// -15). -1 means there is no clock.
+void formatClock(int seconds, std::string& text) {
+    if (seconds == -1) {
+        text = "-1";
+        return;
+    }
+    const int minutes = seconds / 60;
+    const int remainder = seconds - 60 * minutes;
+    const int magnitude = remainder < 0 ? -remainder : remainder;
+    char buffer[16];
+    char* end = std::to_chars(buffer, buffer + 12, minutes).ptr;
+    *end++ = ':';
+    *end++ = magnitude >= 10 ? static_cast<char>('0' + magnitude / 10) : remainder < 0 ? '-' : '0';
+    *end++ = static_cast<char>('0' + magnitude % 10);
+    text.assign(buffer, end);
+}
+
+Vector2 centredOn(Vector2 reference, Vector2F textSize) {
+    return {truncToInt(static_cast<float>(reference.X) - textSize.X * 0.5f),
+            truncToInt(static_cast<float>(reference.Y) - textSize.Y * 0.5f)};
+}
+
+void setColor(CanvasWrapper& canvas, Rgba8 color) {
+    canvas.SetColor(static_cast<char>(color.red), static_cast<char>(color.green),
+                    static_cast<char>(color.blue), static_cast<char>(color.opacity));
+}
+
+void fillBox(CanvasWrapper& canvas, Vector2 position, Rgba8 color, Vector2 size) {
+    canvas.SetPosition(position);
+    setColor(canvas, color);
+    canvas.FillBox(size);
+}
+
+// Low 8 bits of trunc(component * 255), as the host takes a byte.
+unsigned char colorByte(float component) {
+    return static_cast<unsigned char>(truncToInt(component * 255.0f));
+}
+
+}  // namespace
+
+int Korvane::secondsRemaining() {
+    ServerWrapper localServer = gameWrapper->GetGameEventAsServer();
+    ServerWrapper onlineGame = gameWrapper->GetOnlineGame();
+    // In a game the local server alone decides, even when it is null.
+    if (gameWrapper->IsInGame()) return localServer.IsNull() ? -1 : localServer.GetSecondsRemaining();
+    if (gameWrapper->IsInOnlineGame()) return onlineGame.IsNull() ? -1 : onlineGame.GetSecondsRemaining();
+    return -1;
+}
+
+TeamWrapper Korvane::ownTeam() { return findTeam(true); }
+
+TeamWrapper Korvane::opposingTeam() { return findTeam(false); }
+
+// The first team whose number equals (or differs from) the local player's;
+// a null local server in a game falls through to the online game.
+TeamWrapper Korvane::findTeam(bool sameTeamAsPlayer) {
+    ServerWrapper localServer = gameWrapper->GetGameEventAsServer();
+    ServerWrapper onlineGame = gameWrapper->GetOnlineGame();
+    const ServerWrapper* event = nullptr;
+    if (gameWrapper->IsInGame() && !localServer.IsNull()) {
+        event = &localServer;
+    } else if (gameWrapper->IsInOnlineGame() && !onlineGame.IsNull()) {
+        event = &onlineGame;
+    } else {
+        return TeamWrapper(0);
+    }
+    ArrayWrapper<TeamWrapper> teams = event->GetTeams();
+    PlayerControllerWrapper player = event->GetLocalPrimaryPlayer();
+    if (teams.IsNull() || player.IsNull()) return TeamWrapper(0);
+    const int count = teams.Count();
+    for (int i = 0; i < count; ++i) {
+        TeamWrapper team = teams.Get(i);
+        const unsigned char teamNumber = team.GetTeamNum2();
+        const unsigned char playerNumber = player.GetTeamNum2();
+        if ((teamNumber == playerNumber) == sameTeamAsPlayer) return team;
+    }
+    return TeamWrapper(0);
+}
+
+void Korvane::sampleGameState() {
+    if (!*enabled) return;
+
+    CarWrapper car = gameWrapper->GetLocalCar();
+    if (car.IsNull()) {
+        boostPercent = -1;
+    } else {
+        BoostWrapper boost = car.GetBoostComponent();
+        boostPercent = boost.IsNull() ? -1 : truncToInt(boost.GetCurrentBoostAmount() * 100.0f);
+    }
+
+    formatClock(secondsRemaining(), clockText);
+
+    TeamWrapper own = ownTeam();
+    ownTeamColor = own.IsNull() ? noTeamColor : own.GetCurrentColorList().Get(0);
+    TeamWrapper opposing = opposingTeam();
+    opposingTeamColor = opposing.IsNull() ? noTeamColor : opposing.GetCurrentColorList().Get(0);
+}
+
+void Korvane::render(CanvasWrapper canvas) {
+    if (!*enabled) return;
+    if (!gameWrapper->IsInOnlineGame() && !gameWrapper->IsInGame()) return;
+
+    sampleGameState();
+    canvasSize = canvas.GetSize();
+    const int width = canvasSize.X;
+    const int height = canvasSize.Y;
+
+    // Boost box, bottom right; every length comes from the width. Its text is
+    // centred from the canvas edges with a 3% inset, not from the box.
+    const int side = percentOf(width, 11.97f);
+    const int margin = percentOf(width, 2.6f);
+    boostBoxSize = {side, side};
+    boostBoxPos = {width - margin - side, wrapToInt(std::int64_t{height} - margin - side)};
+    const std::string boostText = decimal(boostPercent);
+    const float boostScale = static_cast<float>(side / 24);
+    boostTextSize = canvas.GetStringSize(boostText, boostScale, boostScale);
+    const int inset = wrapToInt(3 * std::int64_t{width} / 100);
+    boostTextPos = centredOn({width - side / 2 - inset,
+                              wrapToInt(std::int64_t{height} - side / 2 - inset)},
+                             boostTextSize);
+    const BoostBand band = boostBand(boostPercent);
+    fillBox(canvas, boostBoxPos, band.fill, boostBoxSize);
+    canvas.SetPosition(boostTextPos);
+    setColor(canvas, band.text);
+    canvas.DrawString(boostText, boostScale, boostScale);
+
+    // Clock box, top centre; the only size taken from the height.
+    clockBoxSize = {percentOf(width, 14.58f), percentOf(height, 8.33f)};
+    clockBoxPos = {width / 2 - clockBoxSize.X / 2, 0};
+    const std::string clock = clockText;
+    const float clockScale = static_cast<float>(clockBoxSize.X / 40);
+    clockTextSize = canvas.GetStringSize(clock, clockScale, clockScale);
+    clockTextPos = centredOn({width / 2, clockBoxSize.Y / 2}, clockTextSize);
+    fillBox(canvas, clockBoxPos, clockFill, clockBoxSize);
+    canvas.SetPosition(clockTextPos);
+    setColor(canvas, clockTextColor);
+    canvas.DrawString(clock, clockScale, clockScale);
+
+    // Score boxes either side of the clock, one unbroken band.
+    scoreBoxSize = {truncToInt(static_cast<float>(width) * 4.17f / 100.0f * 1.25f), clockBoxSize.Y};
+    ownScoreBoxPos = {clockBoxPos.X - scoreBoxSize.X, 0};
+    drawScoreBox(canvas, &Korvane::ownTeam, ownScoreBoxPos, ownTeamColor, ownScoreTextSize,
+                 ownScoreTextPos);
+    opposingScoreBoxPos = {clockBoxPos.X + clockBoxSize.X, 0};
+    drawScoreBox(canvas, &Korvane::opposingTeam, opposingScoreBoxPos, opposingTeamColor,
+                 opposingScoreTextSize, opposingScoreTextPos);
+}
+
+// A team's score is looked up once to measure and once more to draw. An
+// empty team still gets its box, but no text, and its text fields keep their
+// last values.
+void Korvane::drawScoreBox(CanvasWrapper& canvas, TeamWrapper (Korvane::*lookup)(), Vector2 boxPos,
+                           LinearColor fill, Vector2F& textSize, Vector2& textPos) {
+    const float scale = static_cast<float>(scoreBoxSize.X / 16);
+    bool hasText = false;
+    {
+        TeamWrapper team = (this->*lookup)();
+        if (!team.IsNull()) {
+            textSize = canvas.GetStringSize(decimal(team.GetScore()), scale, scale);
+            textPos = centredOn({boxPos.X + scoreBoxSize.X / 2, scoreBoxSize.Y / 2}, textSize);
+            hasText = true;
+        }
+    }
+    fillBox(canvas, boxPos, {colorByte(fill.R), colorByte(fill.G), colorByte(fill.B), scoreOpacity},
+            scoreBoxSize);
+    if (hasText) {
+        canvas.SetPosition(textPos);
+        setColor(canvas, scoreTextColor);
+    }
+    TeamWrapper team = (this->*lookup)();
+    if (!team.IsNull() && hasText) canvas.DrawString(decimal(team.GetScore()), scale, scale);
+}

@@ -1,0 +1,366 @@
+#include "Paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace sim {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Built-in font. Each glyph is 5x7 pixels inside a 6x8 cell; rows top to bottom, '#' is ink.
+// Entries cover ASCII 32..126; the last one is drawn for every other byte.
+
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+constexpr int kCellWidth = 6;
+constexpr int kCellHeight = 8;
+constexpr int kFirstChar = 32;
+constexpr int kLastChar = 126;
+constexpr int kGlyphCount = kLastChar - kFirstChar + 2;
+
+constexpr const char* kGlyphArt[kGlyphCount] = {
+    "..... ..... ..... ..... ..... ..... .....",  // ' '
+    "..#.. ..#.. ..#.. ..#.. ..#.. ..... ..#..",  // !
+    ".#.#. .#.#. .#.#. ..... ..... ..... .....",  // "
+    ".#.#. .#.#. ##### .#.#. ##### .#.#. .#.#.",  // #
+    "..#.. .#### #.#.. .###. ..#.# ####. ..#..",  // $
+    "##... ##..# ...#. ..#.. .#... #..## ...##",  // %
+    ".##.. #..#. #.#.. .#... #.#.# #..#. .##.#",  // &
+    "..#.. ..#.. ..#.. ..... ..... ..... .....",  // '
+    "...#. ..#.. .#... .#... .#... ..#.. ...#.",  // (
+    ".#... ..#.. ...#. ...#. ...#. ..#.. .#...",  // )
+    "..... ..#.. #.#.# .###. #.#.# ..#.. .....",  // *
+    "..... ..#.. ..#.. ##### ..#.. ..#.. .....",  // +
+    "..... ..... ..... ..... .##.. ..#.. .#...",  // ,
+    "..... ..... ..... ##### ..... ..... .....",  // -
+    "..... ..... ..... ..... ..... .##.. .##..",  // .
+    "..... ....# ...#. ..#.. .#... #.... .....",  // /
+    ".###. #...# #..## #.#.# ##..# #...# .###.",  // 0
+    "..#.. .##.. ..#.. ..#.. ..#.. ..#.. .###.",  // 1
+    ".###. #...# ....# ...#. ..#.. .#... #####",  // 2
+    "##### ...#. ..#.. ...#. ....# #...# .###.",  // 3
+    "...#. ..##. .#.#. #..#. ##### ...#. ...#.",  // 4
+    "##### #.... ####. ....# ....# #...# .###.",  // 5
+    "..##. .#... #.... ####. #...# #...# .###.",  // 6
+    "##### ....# ...#. ..#.. .#... .#... .#...",  // 7
+    ".###. #...# #...# .###. #...# #...# .###.",  // 8
+    ".###. #...# #...# .#### ....# ...#. .##..",  // 9
+    "..... .##.. .##.. ..... .##.. .##.. .....",  // :
+    "..... .##.. .##.. ..... .##.. ..#.. .#...",  // ;
+    "...#. ..#.. .#... #.... .#... ..#.. ...#.",  // <
+    "..... ..... ##### ..... ##### ..... .....",  // =
+    ".#... ..#.. ...#. ....# ...#. ..#.. .#...",  // >
+    ".###. #...# ....# ...#. ..#.. ..... ..#..",  // ?
+    ".###. #...# #.### #.#.# #.### #.... .####",  // @
+    ".###. #...# #...# ##### #...# #...# #...#",  // A
+    "####. #...# #...# ####. #...# #...# ####.",  // B
+    ".###. #...# #.... #.... #.... #...# .###.",  // C
+    "####. #...# #...# #...# #...# #...# ####.",  // D
+    "##### #.... #.... ####. #.... #.... #####",  // E
+    "##### #.... #.... ####. #.... #.... #....",  // F
+    ".###. #...# #.... #.### #...# #...# .####",  // G
+    "#...# #...# #...# ##### #...# #...# #...#",  // H
+    ".###. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",  // I
+    "..### ...#. ...#. ...#. ...#. #..#. .##..",  // J
+    "#...# #..#. #.#.. ##... #.#.. #..#. #...#",  // K
+    "#.... #.... #.... #.... #.... #.... #####",  // L
+    "#...# ##.## #.#.# #.#.# #...# #...# #...#",  // M
+    "#...# #...# ##..# #.#.# #..## #...# #...#",  // N
+    ".###. #...# #...# #...# #...# #...# .###.",  // O
+    "####. #...# #...# ####. #.... #.... #....",  // P
+    ".###. #...# #...# #...# #.#.# #..#. .##.#",  // Q
+    "####. #...# #...# ####. #.#.. #..#. #...#",  // R
+    ".#### #.... #.... .###. ....# ....# ####.",  // S
+    "##### ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",  // T
+    "#...# #...# #...# #...# #...# #...# .###.",  // U
+    "#...# #...# #...# #...# #...# .#.#. ..#..",  // V
+    "#...# #...# #...# #.#.# #.#.# #.#.# .#.#.",  // W
+    "#...# #...# .#.#. ..#.. .#.#. #...# #...#",  // X
+    "#...# #...# .#.#. ..#.. ..#.. ..#.. ..#..",  // Y
+    "##### ....# ...#. ..#.. .#... #.... #####",  // Z
+    ".###. .#... .#... .#... .#... .#... .###.",  // [
+    "..... #.... .#... ..#.. ...#. ....# .....",  // backslash
+    ".###. ...#. ...#. ...#. ...#. ...#. .###.",  // ]
+    "..#.. .#.#. #...# ..... ..... ..... .....",  // ^
+    "..... ..... ..... ..... ..... ..... #####",  // _
+    ".#... ..#.. ...#. ..... ..... ..... .....",  // `
+    "..... ..... .###. ....# .#### #...# .####",  // a
+    "#.... #.... #.##. ##..# #...# #...# ####.",  // b
+    "..... ..... .###. #.... #.... #...# .###.",  // c
+    "....# ....# .##.# #..## #...# #...# .####",  // d
+    "..... ..... .###. #...# ##### #.... .###.",  // e
+    "..##. .#..# .#... ###.. .#... .#... .#...",  // f
+    "..... ..... .#### #...# .#### ....# .###.",  // g
+    "#.... #.... #.##. ##..# #...# #...# #...#",  // h
+    "..#.. ..... .##.. ..#.. ..#.. ..#.. .###.",  // i
+    "...#. ..... ..##. ...#. ...#. #..#. .##..",  // j
+    "#.... #.... #..#. #.#.. ##... #.#.. #..#.",  // k
+    ".##.. ..#.. ..#.. ..#.. ..#.. ..#.. .###.",  // l
+    "..... ..... ##.#. #.#.# #.#.# #...# #...#",  // m
+    "..... ..... #.##. ##..# #...# #...# #...#",  // n
+    "..... ..... .###. #...# #...# #...# .###.",  // o
+    "..... ..... ####. #...# ####. #.... #....",  // p
+    "..... ..... .#### #...# .#### ....# ....#",  // q
+    "..... ..... #.##. ##..# #.... #.... #....",  // r
+    "..... ..... .#### #.... .###. ....# ####.",  // s
+    ".#... .#... ###.. .#... .#... .#..# ..##.",  // t
+    "..... ..... #...# #...# #...# #..## .##.#",  // u
+    "..... ..... #...# #...# #...# .#.#. ..#..",  // v
+    "..... ..... #...# #...# #.#.# #.#.# .#.#.",  // w
+    "..... ..... #...# .#.#. ..#.. .#.#. #...#",  // x
+    "..... ..... #...# #...# .#### ....# .###.",  // y
+    "..... ..... ##### ...#. ..#.. .#... #####",  // z
+    "...## ..#.. ..#.. .#... ..#.. ..#.. ...##",  // {
+    "..#.. ..#.. ..#.. ..#.. ..#.. ..#.. ..#..",  // |
+    "##... ..#.. ..#.. ...#. ..#.. ..#.. ##...",  // }
+    "..... ..... .#... #.#.# ...#. ..... .....",  // ~
+    "##### #...# #...# #...# #...# #...# #####",  // anything else: a hollow box
+};
+
+struct Font {
+    // Bit (4 - column) of rows[glyph][row] is set where the glyph has ink.
+    std::uint8_t rows[kGlyphCount][kGlyphHeight];
+};
+
+// Runs at compile time, so a malformed glyph row is a build error rather than a stray pixel.
+constexpr Font buildFont() {
+    Font font{};
+    for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
+        const char* art = kGlyphArt[glyph];
+        for (int row = 0; row < kGlyphHeight; ++row) {
+            for (int column = 0; column < kCellWidth; ++column) {
+                const char pixel = art[row * kCellWidth + column];
+                const bool lastOfRow = column == kGlyphWidth;
+                if (lastOfRow) {
+                    const char expected = row == kGlyphHeight - 1 ? '\0' : ' ';
+                    if (pixel != expected) throw "glyph art: bad row separator";
+                } else if (pixel == '#') {
+                    font.rows[glyph][row] |= std::uint8_t(1u << (kGlyphWidth - 1 - column));
+                } else if (pixel != '.') {
+                    throw "glyph art: rows must be 5 of '#' or '.'";
+                }
+            }
+        }
+    }
+    return font;
+}
+
+constexpr Font kFont = buildFont();
+
+const std::uint8_t* glyphRows(char c) {
+    const int code = static_cast<unsigned char>(c);
+    const bool printable = code >= kFirstChar && code <= kLastChar;
+    return kFont.rows[printable ? code - kFirstChar : kGlyphCount - 1];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixels
+
+bool isPaintable(const Image& picture) {
+    return picture.width > 0 && picture.height > 0 &&
+           picture.rgb.size() >= std::uint64_t(picture.width) * std::uint64_t(picture.height) * 3u;
+}
+
+// How many pixel centres p + 0.5 (0 <= p < limit) lie before `edge`. Compared in double, where
+// both the float edge and every centre are exact, so this equals the real-number test and never
+// converts an out-of-range value to int. NaN counts as 0; callers reject NaN spans first.
+int pixelsBefore(float edge, int limit) {
+    const double e = edge;
+    if (!(e > 0.5)) return 0;
+    if (e > double(limit) + 0.5) return limit;
+    return int(std::ceil(e - 0.5));  // e - 0.5 is exact: e is a float of magnitude < 2^31
+}
+
+// Alpha-blends `color` over the clipped rectangle [x0, x1) x [y0, y1).
+void blendRect(Image& picture, int x0, int x1, int y0, int y1, Rgba color) {
+    const unsigned alpha = color.a;
+    const unsigned keep = 255u - alpha;
+    const unsigned r = color.r * alpha + 127u;
+    const unsigned g = color.g * alpha + 127u;
+    const unsigned b = color.b * alpha + 127u;
+    const std::size_t stride = std::size_t(picture.width) * 3u;
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* pixel = picture.rgb.data() + std::size_t(y) * stride + std::size_t(x0) * 3u;
+        for (int x = x0; x < x1; ++x, pixel += 3) {
+            pixel[0] = std::uint8_t((r + pixel[0] * keep) / 255u);
+            pixel[1] = std::uint8_t((g + pixel[1] * keep) / 255u);
+            pixel[2] = std::uint8_t((b + pixel[2] * keep) / 255u);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backdrop helpers
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Mixes a toward b by t/256.
+Rgb mix(Rgb a, Rgb b, int t) {
+    return {a.r + (b.r - a.r) * t / 256, a.g + (b.g - a.g) * t / 256, a.b + (b.b - a.b) * t / 256};
+}
+
+// A cheap, well-spread hash for grain; unsigned so wrap-around is defined.
+std::uint32_t hash2(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t h = x * 0x9E3779B1u ^ y * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+std::uint8_t clampByte(int value) {
+    return std::uint8_t(std::clamp(value, 0, 255));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Image makeBackdrop(int width, int height) {
+    Image picture;
+    if (width <= 0 || height <= 0) return picture;
+    picture.width = width;
+    picture.height = height;
+
+    // A pitch from a raised touchline camera: dark stands along the top, the far touchline,
+    // then grass that brightens toward the camera with mowing bands that fan out in
+    // perspective, plus a faint halfway line and centre circle. Kept dim so HUD boxes stand out.
+    const std::int64_t w = width, h = height;
+    const std::int64_t standsEnd = h / 9;
+    // Sizes are capped so the ellipse products below stay well inside 64 bits.
+    const std::int64_t line = std::clamp<std::int64_t>(h / 360, 1, 64);
+    const std::int64_t centreX = w / 2;
+    const std::int64_t grassHeight = std::max<std::int64_t>(1, h - standsEnd);
+
+    // Bands are `bandAtBottom` wide on the nearest row and narrow toward a vanishing point one
+    // picture height above the top; bandScale(y) is a 32.32 reciprocal of the band width.
+    const std::int64_t vanishing = h;
+    const std::int64_t bandAtBottom = std::max<std::int64_t>(2, w / 10);
+
+    // The centre circle seen at a grazing angle: a flat ellipse.
+    const std::int64_t circleY = standsEnd + grassHeight * 45 / 100;
+    const std::int64_t circleRx = std::clamp<std::int64_t>(w * 3 / 20, 2, 1 << 15);
+    const std::int64_t circleRy = std::max<std::int64_t>(1, circleRx * 7 / 20);
+    auto insideEllipse = [](std::int64_t dx, std::int64_t dy, std::int64_t rx, std::int64_t ry) {
+        return rx > 0 && ry > 0 && dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+    };
+
+    const Rgb standsColor{24, 28, 36};
+    const Rgb grassFar{30, 84, 36};
+    const Rgb grassNear{50, 122, 52};
+    const Rgb white{235, 240, 235};
+
+    picture.rgb.reserve(std::size_t(w) * std::size_t(h) * 3u);
+    std::vector<std::uint8_t> row(std::size_t(w) * 3u);
+    for (std::int64_t y = 0; y < h; ++y) {
+        std::uint8_t* out = row.data();
+        if (y < standsEnd) {
+            // A crowd: dark speckle, varied per seat.
+            for (std::int64_t x = 0; x < w; ++x, out += 3) {
+                const std::uint32_t seat = hash2(std::uint32_t(x / 2), std::uint32_t(y / 2));
+                const int lift = int(seat & 15u);
+                out[0] = clampByte(standsColor.r + lift + int((seat >> 4) & 7u));
+                out[1] = clampByte(standsColor.g + lift + int((seat >> 8) & 7u));
+                out[2] = clampByte(standsColor.b + lift + int((seat >> 12) & 7u));
+            }
+        } else {
+            const int depth = int((y - standsEnd) * 256 / grassHeight);
+            const Rgb grass = mix(grassFar, grassNear, depth);
+            const Rgb bandColors[2] = {grass, mix(grass, Rgb{90, 170, 80}, 24)};
+            const Rgb lineColor = mix(grass, white, 80);
+            const std::int64_t bandScale =
+                ((h + vanishing) << 32) / (bandAtBottom * (y + vanishing));
+            const bool touchline = y < standsEnd + line;
+            const std::int64_t dy = y - circleY;
+            const bool circleRows = dy >= -(circleRy + line) && dy <= circleRy + line;
+            for (std::int64_t x = 0; x < w; ++x, out += 3) {
+                const std::int64_t dx = x - centreX;
+                const std::int64_t band = (dx * bandScale) >> 32;  // floor, also for dx < 0
+                Rgb color = bandColors[band & 1];
+                bool marked = touchline || (dx >= -line / 2 && dx < line - line / 2);
+                if (!marked && circleRows && dx >= -(circleRx + line) && dx <= circleRx + line) {
+                    const std::int64_t spot = line * 3;
+                    marked = insideEllipse(dx, dy, spot, spot * 7 / 20 + 1) ||
+                             (insideEllipse(dx, dy, circleRx + line, circleRy + line) &&
+                              !insideEllipse(dx, dy, circleRx - line, circleRy - line));
+                }
+                if (marked) color = lineColor;
+                const int grain = int(hash2(std::uint32_t(x), std::uint32_t(y)) >> 29) - 3;
+                out[0] = clampByte(color.r + grain);
+                out[1] = clampByte(color.g + grain);
+                out[2] = clampByte(color.b + grain);
+            }
+        }
+        picture.rgb.insert(picture.rgb.end(), row.begin(), row.end());
+    }
+    return picture;
+}
+
+void fillBox(Image& picture, Vector2 position, Vector2 size, Rgba color) {
+    if (size.X <= 0 || size.Y <= 0 || color.a == 0 || !isPaintable(picture)) return;
+    const std::int64_t x0 = std::max<std::int64_t>(position.X, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(position.Y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(position.X) + size.X, picture.width);
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(position.Y) + size.Y, picture.height);
+    if (x0 >= x1 || y0 >= y1) return;
+    blendRect(picture, int(x0), int(x1), int(y0), int(y1), color);
+}
+
+Vector2F measureText(std::string_view text, float xScale, float yScale) {
+    return Vector2F{float(text.size() * kCellWidth) * xScale, float(kCellHeight) * yScale};
+}
+
+void drawText(Image& picture, Vector2 position, std::string_view text, float xScale, float yScale,
+              Rgba color) {
+    if (text.empty() || color.a == 0 || !isPaintable(picture)) return;
+    const float left = float(position.X);
+    const float top = float(position.Y);
+
+    // Rows are the same for every glyph; an inverted, empty or NaN span covers nothing.
+    int rowBegin[kGlyphHeight];
+    int rowEnd[kGlyphHeight];
+    bool anyRow = false;
+    for (int r = 0; r < kGlyphHeight; ++r) {
+        const float y0 = top + float(r) * yScale;
+        const float y1 = top + float(r + 1) * yScale;
+        const bool spans = y0 < y1;
+        rowBegin[r] = spans ? pixelsBefore(y0, picture.height) : 0;
+        rowEnd[r] = spans ? pixelsBefore(y1, picture.height) : 0;
+        anyRow = anyRow || rowBegin[r] < rowEnd[r];
+    }
+    if (!anyRow) return;
+
+    for (std::uint64_t i = 0; i < text.size(); ++i) {
+        const std::uint64_t cell = i * kCellWidth;
+        // Glyph columns lie within the glyph's span, so a glyph that reaches no pixel is
+        // skipped whole. The span is only non-empty for a positive scale, where later glyphs
+        // sit further right: once one starts past the right edge, the rest do too.
+        const float glyphX0 = left + float(cell) * xScale;
+        const float glyphX1 = left + float(cell + kGlyphWidth) * xScale;
+        if (!(glyphX0 < glyphX1)) continue;
+        const int glyphBegin = pixelsBefore(glyphX0, picture.width);
+        if (glyphBegin == picture.width) break;
+        if (glyphBegin == pixelsBefore(glyphX1, picture.width)) continue;
+
+        const std::uint8_t* rows = glyphRows(text[i]);
+        for (int c = 0; c < kGlyphWidth; ++c) {
+            const float x0 = left + float(cell + c) * xScale;
+            const float x1 = left + float(cell + c + 1) * xScale;
+            if (!(x0 < x1)) continue;
+            const int columnBegin = pixelsBefore(x0, picture.width);
+            const int columnEnd = pixelsBefore(x1, picture.width);
+            if (columnBegin == columnEnd) continue;
+            for (int r = 0; r < kGlyphHeight; ++r) {
+                if ((rows[r] >> (kGlyphWidth - 1 - c)) & 1u)
+                    blendRect(picture, columnBegin, columnEnd, rowBegin[r], rowEnd[r], color);
+            }
+        }
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,118 @@
+#pragma once
+
+// The host's side of the SDK: the game world that stands behind the
+// wrappers, the console, hooks and drawables, and the call trace. The host
+// program drives it; plugins only ever see it through the wrappers.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bakkesmod/wrappers/api.h"
+#include "bakkesmod/wrappers/canvaswrapper.h"
+#include "bakkesmod/wrappers/cvarwrapper.h"
+#include "bakkesmod/wrappers/structs.h"
+#include "Paint.h"
+#include "Trace.h"
+
+namespace sim {
+
+struct Actor {
+    std::uint8_t teamNum = 0;
+};
+
+struct Team : Actor {
+    int score = 0;
+    LinearColor color{0, 0, 0, 1};
+};
+
+struct Player : Actor {};
+
+struct Boost : Actor {
+    float amount = 0;
+};
+
+struct Car : Actor {
+    std::optional<Boost> boost;
+};
+
+struct Server : Actor {
+    int seconds = 300;
+    std::optional<std::vector<Team>> teams = std::vector<Team>{};
+    std::optional<Player> player;
+};
+
+struct CVar {
+    std::string name;
+    std::string text;
+    bool registered = false;
+    std::vector<std::shared_ptr<bool>> boundFlags;
+    std::vector<std::function<void(std::string, CVarWrapper)>> changeCallbacks;
+};
+
+struct Hook {
+    std::string eventName;
+    std::function<void(std::string)> callback;
+};
+
+// State of the canvas a frame is drawn on.
+struct Canvas {
+    Vector2 size;
+    Vector2 position;
+    Rgba color{255, 255, 255, 255};
+    Image* picture = nullptr;  // painted into when the frame is kept
+};
+
+// Reads the leading integer of a text: blanks, a sign, digits; saturated to
+// the int range so that every platform reads the same value.
+SDK_API int leadingInt(std::string_view text);
+
+class SDK_API World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the wrappers of this process talk to.
+    static World& current();
+
+    // The game, as the host reports it.
+    Vector2 canvasSize{1920, 1080};
+    bool inGame = false;
+    bool inOnlineGame = false;
+    std::optional<Server> localServer;
+    std::optional<Server> onlineServer;
+    std::optional<Car> car;
+
+    // The console. Entries are never erased, so their addresses are stable.
+    std::map<std::string, CVar, std::less<>> cvars;
+
+    std::vector<Hook> hooks;
+    std::vector<std::function<void(CanvasWrapper)>> drawables;
+
+    Trace trace;
+
+    CVar* findCvar(std::string_view name);
+    CVar& registerCvar(std::string_view name, std::string_view defaultText);
+    // Sets the text as the console does: bound flags first, then the
+    // value-changed callbacks with the previous text. An unregistered name
+    // keeps the text for its registration.
+    void setCvar(std::string_view name, std::string text);
+    void setCvar(CVar& cvar, std::string text);
+
+    void fireEvent(const std::string& eventName);
+    // Runs every drawable once; paints into picture when one is given.
+    void drawFrame(Image* picture);
+
+    // Forgets every hook, drawable, binding and value-changed callback a
+    // plugin installed; nothing of it may run afterwards.
+    void removePluginCallbacks();
+};
+
+}  // namespace sim
