@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "pluginsdk/plugin.h"
 #include "Library.h"
 #include "Scenario.h"
 #include "World.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bakkesmod/wrappers/structs.h"
+#include "pluginsdk/structs.h"
 
 namespace host {
 

@@ -253,6 +253,7 @@ Image makeBackdrop(int width, int height) {
     const Rgb standsColor{24, 28, 36};
     const Rgb grassFar{30, 84, 36};
     const Rgb grassNear{50, 122, 52};
+    const Rgb mownGrass{90, 170, 80};
     const Rgb white{235, 240, 235};
 
     picture.rgb.reserve(std::size_t(w) * std::size_t(h) * 3u);
@@ -271,7 +272,7 @@ Image makeBackdrop(int width, int height) {
         } else {
             const int depth = int((y - standsEnd) * 256 / grassHeight);
             const Rgb grass = mix(grassFar, grassNear, depth);
-            const Rgb bandColors[2] = {grass, mix(grass, Rgb{90, 170, 80}, 24)};
+            const Rgb bandColors[2] = {grass, mix(grass, mownGrass, 24)};
             const Rgb lineColor = mix(grass, white, 80);
             const std::int64_t bandScale =
                 ((h + vanishing) << 32) / (bandAtBottom * (y + vanishing));

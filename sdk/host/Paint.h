@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bakkesmod/wrappers/api.h"
-#include "bakkesmod/wrappers/structs.h"
+#include "pluginsdk/api.h"
+#include "pluginsdk/structs.h"
 
 namespace sim {
 

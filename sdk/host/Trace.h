@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "bakkesmod/wrappers/api.h"
-#include "bakkesmod/wrappers/structs.h"
+#include "pluginsdk/api.h"
+#include "pluginsdk/structs.h"
 
 namespace sim {
 

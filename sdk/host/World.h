@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "bakkesmod/wrappers/api.h"
-#include "bakkesmod/wrappers/canvaswrapper.h"
-#include "bakkesmod/wrappers/cvarwrapper.h"
-#include "bakkesmod/wrappers/structs.h"
+#include "pluginsdk/api.h"
+#include "pluginsdk/canvaswrapper.h"
+#include "pluginsdk/cvarwrapper.h"
+#include "pluginsdk/structs.h"
 #include "Paint.h"
 #include "Trace.h"
 

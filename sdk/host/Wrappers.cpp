@@ -1,11 +1,11 @@
 // The wrapper operations: each one records its call and answers from the
 // current world.
 
-#include "bakkesmod/wrappers/actors.h"
-#include "bakkesmod/wrappers/canvaswrapper.h"
-#include "bakkesmod/wrappers/cvarmanagerwrapper.h"
-#include "bakkesmod/wrappers/cvarwrapper.h"
-#include "bakkesmod/wrappers/gamewrapper.h"
+#include "pluginsdk/actors.h"
+#include "pluginsdk/canvaswrapper.h"
+#include "pluginsdk/cvarmanagerwrapper.h"
+#include "pluginsdk/cvarwrapper.h"
+#include "pluginsdk/gamewrapper.h"
 #include "World.h"
 
 using sim::World;

@@ -1,4 +1,4 @@
-#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "pluginsdk/plugin.h"
 
 #include <utility>
 

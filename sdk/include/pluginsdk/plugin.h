@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "../wrappers/cvarmanagerwrapper.h"
-#include "../wrappers/gamewrapper.h"
+#include "cvarmanagerwrapper.h"
+#include "gamewrapper.h"
 
 // The plugin base class is compiled into every plugin library and exported
 // from it, together with the descriptor and the two factory functions.
