@@ -1,82 +1,12 @@
 #include "Korvane.h"
 
-#include <charconv>
-#include <climits>
 #include <cstdint>
 
+#include "Layout.h"
+
+using namespace overlay;
+
 namespace {
-
-struct Rgba8 {
-    unsigned char red, green, blue, opacity;
-};
-
-struct BoostBand {
-    Rgba8 fill;
-    Rgba8 text;
-};
-
-constexpr Rgba8 clockFill{0, 0, 0, 200};
-constexpr Rgba8 clockTextColor{255, 255, 255, 255};
-constexpr Rgba8 scoreTextColor{255, 252, 250, 255};
-constexpr unsigned char scoreOpacity = 200;
-
-// The colour an empty team's score box is filled with: the field's own
-// starting value, so a vanished team reads as a plain dark box.
-constexpr LinearColor noTeamColor{};
-
-BoostBand boostBand(int percent) {
-    if (percent >= 81) return {{200, 55, 55, 235}, {255, 215, 180, 255}};
-    if (percent >= 11) return {{150, 90, 40, 200}, {255, 235, 130, 255}};
-    return {{127, 127, 127, 200}, {255, 235, 130, 255}};
-}
-
-// Truncates toward zero. Values the int cannot hold saturate and NaN gives 0,
-// so a host handing over NaN or infinity gets a defined picture.
-int truncToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-// trunc((float(length) * percent) / 100), in single precision.
-int percentOf(int length, float percent) {
-    return truncToInt(static_cast<float>(length) * percent / 100.0f);
-}
-
-// Sums that can leave the int range for extreme canvas sizes are taken in 64
-// bits and wrapped back, which is what 32-bit arithmetic gives where it fits.
-int wrapToInt(std::int64_t value) { return static_cast<int>(value); }
-
-std::string decimal(int value) {
-    char digits[12];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
-
-// "M:SS" from the seconds left; the seconds field keeps the remainder's
-// sign only where a tens digit does not take its place ("0:-5", "0:15" for
-// -15). -1 means there is no clock.
-void formatClock(int seconds, std::string& text) {
-    if (seconds == -1) {
-        text = "-1";
-        return;
-    }
-    const int minutes = seconds / 60;
-    const int remainder = seconds - 60 * minutes;
-    const int magnitude = remainder < 0 ? -remainder : remainder;
-    char buffer[16];
-    char* end = std::to_chars(buffer, buffer + 12, minutes).ptr;
-    *end++ = ':';
-    *end++ = magnitude >= 10 ? static_cast<char>('0' + magnitude / 10) : remainder < 0 ? '-' : '0';
-    *end++ = static_cast<char>('0' + magnitude % 10);
-    text.assign(buffer, end);
-}
-
-Vector2 centredOn(Vector2 reference, Vector2F textSize) {
-    return {truncToInt(static_cast<float>(reference.X) - textSize.X * 0.5f),
-            truncToInt(static_cast<float>(reference.Y) - textSize.Y * 0.5f)};
-}
 
 void setColor(CanvasWrapper& canvas, Rgba8 color) {
     canvas.SetColor(static_cast<char>(color.red), static_cast<char>(color.green),
@@ -87,11 +17,6 @@ void fillBox(CanvasWrapper& canvas, Vector2 position, Rgba8 color, Vector2 size)
     canvas.SetPosition(position);
     setColor(canvas, color);
     canvas.FillBox(size);
-}
-
-// Low 8 bits of trunc(component * 255), as the host takes a byte.
-unsigned char colorByte(float component) {
-    return static_cast<unsigned char>(truncToInt(component * 255.0f));
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// The simulated host with the real plugin library loaded by path.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "Scenario.h"
+
+using BakkesMod::Plugin::PluginDescriptor;
+
+namespace {
+
+const char* const startRound = "Function GameEvent_Soccar_TA.Active.StartRound";
+
+class HostTest : public ::testing::Test {
+protected:
+    HostTest() {
+        host.world.trace.setSink([this](std::string_view line) { trace.emplace_back(line); });
+    }
+
+    int run(const std::string& scenario) {
+        errors.clear();
+        return host.run(host::parseScenario(scenario, "s.txt"), "s.txt", errors);
+    }
+
+    void runEach(const std::string& scenario) {
+        for (const auto& command : host::parseScenario(scenario, "s.txt")) host.execute(command);
+    }
+
+    std::string load() { return std::string("load ") + KORVANE_PLUGIN_PATH + "\n"; }
+
+    // The calls the plugin made, without markers and notes.
+    std::vector<std::string> pluginCalls() const {
+        std::vector<std::string> calls;
+        for (const auto& line : trace) {
+            if (line[0] != '#') calls.push_back(line);
+        }
+        return calls;
+    }
+
+    host::Host host;
+    std::vector<std::string> trace;
+    std::string errors;
+};
+
+}  // namespace
+
+TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
+    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" + load() +
+            "event \"" + startRound + "\"\nframe");
+    ASSERT_EQ(host.world.hooks.size(), 6u);
+    ASSERT_EQ(host.world.drawables.size(), 1u);
+    runEach("unload");
+    EXPECT_EQ(host.world.findCvar("cl_rendering_scaleform_disabled")->text, "0");
+    EXPECT_TRUE(host.world.hooks.empty());
+    EXPECT_TRUE(host.world.drawables.empty());
+    for (const auto& [name, cvar] : host.world.cvars) {
+        EXPECT_TRUE(cvar.boundFlags.empty()) << name;
+        EXPECT_TRUE(cvar.changeCallbacks.empty()) << name;
+    }
+
+    trace.clear();
+    runEach(std::string("event \"") + startRound + "\"\n"
+            "event \"Function TAGame.Ball_TA.EventExploded\"\n"
+            "frame\n"
+            "cvar overlayplugin_enabled 0\n"
+            "cvar overlayplugin_enabled 1\n"
+            "cvar cl_rendering_scaleform_disabled 1\n"
+            "frame\n");
+    EXPECT_TRUE(pluginCalls().empty());
+    EXPECT_EQ(host.world.findCvar("overlayplugin_enabled")->text, "1");  // the setting outlives the plugin
+}
+
+TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
+    EXPECT_EQ(run("cvar overlayplugin_enabled 1\n" + load() + "expect hooks 6\nunload\n" + load() +
+                  "expect hooks 6\nunload\nexpect hooks 0\n"),
+              0)
+        << errors;
+    int logs = 0;
+    for (const auto& line : trace) logs += line == "CVarManagerWrapper::log \"mmmm yes despacito\"";
+    EXPECT_EQ(logs, 2);
+    EXPECT_EQ(trace[0], "# 1: cvar overlayplugin_enabled 1");
+    EXPECT_EQ(trace[2], "## descriptor: api 95, source \"Korvane.cpp\", class \"Korvane\", name "
+                        "\"Korvane\", version \"2.0\", type 191");
+}
+
+TEST_F(HostTest, ShutsThePluginDownAtTheEnd) {
+    EXPECT_EQ(run(load()), 0);
+    EXPECT_FALSE(host.loaded());
+    EXPECT_EQ(trace.back(), "CVarWrapper::getIntValue \"cl_rendering_scaleform_disabled\" -> 0");
+}
+
+TEST_F(HostTest, FailedExpectationsAreReportedAndRunGoesOn) {
+    EXPECT_EQ(run("expect hooks 1\nexpect cvar cl_rendering_scaleform_disabled \"1\"\n"
+                  "expect cvar nobody x\ncvar nobody y\nexpect cvar nobody y\nexpect drawables 0\n"),
+              1);
+    EXPECT_EQ(errors,
+              "s.txt:1: expected hooks 1, got 0\n"
+              "s.txt:2: expected cvar cl_rendering_scaleform_disabled \"1\", got \"0\"\n"
+              "s.txt:3: expected cvar nobody \"x\", got no such variable\n");
+}
+
+TEST_F(HostTest, ALibraryThatCannotLoadStopsTheScenario) {
+    EXPECT_EQ(run("load /nonexistent/libKorvane.so\nexpect hooks 1\n"), 2);
+    EXPECT_EQ(errors.rfind("s.txt:1: cannot load /nonexistent/libKorvane.so: ", 0), 0u) << errors;
+    EXPECT_FALSE(host.loaded());
+}
+
+TEST(Descriptor, IsRefusedUnlessItMatchesTheExports) {
+    static char text[] = "x";
+    auto getPlugin = +[]() -> std::uintptr_t { return 0; };
+    auto deleteMe = +[]() {};
+    auto otherDeleteMe = +[]() { static int calls; ++calls; };
+    const PluginDescriptor good{95, text, text, text, text, 191, getPlugin, deleteMe};
+    EXPECT_EQ(host::checkDescriptor(&good, getPlugin, deleteMe), "");
+
+    PluginDescriptor oldApi = good;
+    oldApi.apiVersion = 94;
+    PluginDescriptor highBits = good;
+    highBits.apiVersion = 95 + (std::uint64_t{1} << 32);
+    PluginDescriptor otherEntry = good;
+    otherEntry.deleteMe = otherDeleteMe;
+    PluginDescriptor noName = good;
+    noName.pluginName = nullptr;
+    EXPECT_EQ(host::checkDescriptor(nullptr, getPlugin, deleteMe), "no descriptor 'exports'");
+    EXPECT_EQ(host::checkDescriptor(&good, nullptr, deleteMe), "no function 'getPlugin'");
+    EXPECT_EQ(host::checkDescriptor(&oldApi, getPlugin, deleteMe), "descriptor API version 94, expected 95");
+    EXPECT_EQ(host::checkDescriptor(&highBits, getPlugin, deleteMe),
+              "descriptor API version 4294967391, expected 95");
+    EXPECT_EQ(host::checkDescriptor(&otherEntry, getPlugin, deleteMe),
+              "descriptor entry points differ from the exported 'getPlugin' and 'deleteMe'");
+    EXPECT_EQ(host::checkDescriptor(&noName, getPlugin, deleteMe), "descriptor texts missing");
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "Layout.h"
+
+using namespace overlay;
+
+TEST(ClockText, FollowsTheTableOfExamples) {
+    const struct {
+        int seconds;
+        const char* text;
+    } cases[] = {
+        {300, "5:00"}, {65, "1:05"},   {59, "0:59"},   {9, "0:09"},     {0, "0:00"},
+        {600, "10:00"}, {3600, "60:00"}, {-1, "-1"},    {-5, "0:-5"},    {-15, "0:15"},
+        {-60, "-1:00"}, {-61, "-1:-1"}, {-75, "-1:15"}, {INT_MIN, "-35791394:-8"},
+        {INT_MAX, "35791394:07"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "stale";
+        formatClock(c.seconds, text);
+        EXPECT_EQ(text, c.text) << "seconds " << c.seconds;
+    }
+}
+
+TEST(Truncation, GoesTowardZeroAndSaturates) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(truncToInt(-0.5f), 0);
+    EXPECT_EQ(truncToInt(-1.9f), -1);
+    EXPECT_EQ(truncToInt(229.9f), 229);
+    EXPECT_EQ(truncToInt(nan), 0);
+    EXPECT_EQ(truncToInt(inf), INT_MAX);
+    EXPECT_EQ(truncToInt(-inf), INT_MIN);
+    EXPECT_EQ(truncToInt(3e9f), INT_MAX);
+    EXPECT_EQ(truncToInt(-2147483648.0f), INT_MIN);
+}
+
+TEST(Percentages, AreSinglePrecision) {
+    // Exact arithmetic gives 39 and double precision 25.
+    EXPECT_EQ(percentOf(1500, 2.6f), 38);
+    EXPECT_EQ(percentOf(1000, 2.6f), 26);
+    EXPECT_EQ(percentOf(1920, 11.97f), 229);
+    EXPECT_EQ(percentOf(1080, 8.33f), 89);
+}
+
+TEST(TextPlacement, TruncatesTowardZero) {
+    EXPECT_EQ(centredOn({20, 0}, {41.0f, 0.0f}).X, 0);  // -0.5 gives 0, not -1
+    EXPECT_EQ(centredOn({1749, 909}, {37.0f, 21.0f}).X, 1730);
+    EXPECT_EQ(centredOn({1749, 909}, {37.0f, 21.0f}).Y, 898);
+    EXPECT_EQ(centredOn({0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1e30f}).X, 0);
+    EXPECT_EQ(centredOn({0, 0}, {0.0f, 1e30f}).Y, INT_MIN);
+}
+
+TEST(BoostBands, ChangeAt81And11) {
+    const struct {
+        int percent;
+        Rgba8 fill;
+        Rgba8 text;
+    } cases[] = {
+        {INT_MAX, {200, 55, 55, 235}, {255, 215, 180, 255}},
+        {81, {200, 55, 55, 235}, {255, 215, 180, 255}},
+        {80, {150, 90, 40, 200}, {255, 235, 130, 255}},
+        {11, {150, 90, 40, 200}, {255, 235, 130, 255}},
+        {10, {127, 127, 127, 200}, {255, 235, 130, 255}},
+        {0, {127, 127, 127, 200}, {255, 235, 130, 255}},
+        {-1, {127, 127, 127, 200}, {255, 235, 130, 255}},
+    };
+    auto same = [](Rgba8 a, Rgba8 b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue && a.opacity == b.opacity;
+    };
+    for (const auto& c : cases) {
+        const BoostBand band = boostBand(c.percent);
+        EXPECT_TRUE(same(band.fill, c.fill)) << c.percent;
+        EXPECT_TRUE(same(band.text, c.text)) << c.percent;
+    }
+}
+
+TEST(TeamColour, IsTheLowByteOfTheTruncatedProduct) {
+    const struct {
+        float component;
+        int byte;
+    } cases[] = {
+        {1.0f, 255}, {0.5f, 127}, {0.2f, 51}, {0.0f, 0}, {-0.001f, 0},
+        {2.0f, 254},  // 510
+        {-1.0f, 1},   // -255
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 255},
+    };
+    for (const auto& c : cases) EXPECT_EQ(colorByte(c.component), c.byte) << c.component;
+}
+
+TEST(Decimal, HasNoPaddingAndASign) {
+    EXPECT_EQ(decimal(0), "0");
+    EXPECT_EQ(decimal(12), "12");
+    EXPECT_EQ(decimal(-1), "-1");
+    EXPECT_EQ(decimal(INT_MIN), "-2147483648");
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Scenario.h"
+
+using host::Command;
+using host::Op;
+using host::parseScenario;
+
+namespace {
+
+std::string errorOf(const std::string& source) {
+    try {
+        parseScenario(source, "t.txt");
+    } catch (const host::ScenarioError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+Command only(const std::string& line) {
+    auto commands = parseScenario(line, "t.txt");
+    EXPECT_EQ(commands.size(), 1u);
+    return commands.empty() ? Command{} : commands[0];
+}
+
+}  // namespace
+
+TEST(ScenarioParser, NamesFileAndLineOfABadLine) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"jump", "unknown command 'jump'"},
+        {"canvas 1920", "usage: canvas W H"},
+        {"canvas 1920 1080 1", "unexpected '1'; usage: canvas W H"},
+        {"canvas 16385 10", "expected an integer from 0 to 16384, got '16385'"},
+        {"canvas -1 10", "expected an integer from 0 to 16384, got '-1'"},
+        {"canvas +5 10", "expected an integer from 0 to 16384, got '+5'"},
+        {"ingame yes", "expected on or off, got 'yes'"},
+        {"server remote null", "expected local or online, got 'remote'"},
+        {"server local seconds 2147483648",
+         "expected an integer from -2147483648 to 2147483647, got '2147483648'"},
+        {"server local seconds 1.5", "expected an integer from -2147483648 to 2147483647, got '1.5'"},
+        {"server local teams full", "expected null or empty, got 'full'"},
+        {"server local team 256", "expected an integer from 0 to 255, got '256'"},
+        {"server local team 0 num 256", "expected an integer from 0 to 255, got '256'"},
+        {"server local team 0 color 1 2 3", "usage: server local|online null | seconds N | teams "
+                                            "null|empty | team I [num N] [score S] [color R G B A] | "
+                                            "player null|N"},
+        {"server local team 0 score 1 score 2", "'score' given twice"},
+        {"server local team 0 colour 1 1 1 1", "expected num, score or color, got 'colour'"},
+        {"server local player -1", "expected an integer from 0 to 255, got '-1'"},
+        {"server local clock 5", "expected null, seconds, teams, team or player, got 'clock'"},
+        {"car boost fast", "expected a number, got 'fast'"},
+        {"car boost 1e400", "expected a number, got '1e400'"},
+        {"car boost 0.5x", "expected a number, got '0.5x'"},
+        {"car boost +-1", "expected a number, got '+-1'"},
+        {"car turbo", "expected none, noboost or boost, got 'turbo'"},
+        {"cvar overlayplugin_enabled", "usage: cvar NAME VALUE"},
+        {"load a b", "unexpected 'b'; usage: load [PATH]"},
+        {"unload now", "unexpected 'now'; usage: unload"},
+        {"event \"Function X", "unterminated string"},
+        {"event \"bad \\q\"", "bad escape \\q"},
+        {"event \"\\u12\"", "incomplete \\u escape"},
+        {"event \"\\u12zz\"", "bad \\u escape"},
+        {"event \"\\ud800\"", "unpaired surrogate in \\u escape"},
+        {"event \"tab\there\"", "control character in string"},
+        {"event \"a\"b", "a blank must follow a string"},
+        {"expect hooks -1", "expected an integer from 0 to 2147483647, got '-1'"},
+        {"expect nothing 1", "expected cvar, hooks or drawables, got 'nothing'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf(std::string("ingame on\n\n") + c.line + "\nunload\n"),
+                  std::string("t.txt:3: ") + c.message);
+    }
+}
+
+TEST(ScenarioParser, KeepsTheLineAsWrittenWithoutComment) {
+    auto commands = parseScenario("# heading\r\n\n  event  \"Function A.B\"  # why\r\nunload", "t.txt");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].line, 3);
+    EXPECT_EQ(commands[0].text, "event  \"Function A.B\"");
+    EXPECT_EQ(commands[0].name, "Function A.B");
+    EXPECT_EQ(commands[1].line, 4);
+    EXPECT_EQ(commands[1].op, Op::Unload);
+}
+
+TEST(ScenarioParser, ReadsJsonStringsAndBareWords) {
+    Command cvar = only("cvar \"a b\" \"\"");
+    EXPECT_EQ(cvar.name, "a b");
+    EXPECT_EQ(cvar.value, "");
+    EXPECT_EQ(errorOf("cvar x#y 1"), "t.txt:1: usage: cvar NAME VALUE");  // '#' starts a comment
+    EXPECT_EQ(only("event \"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\"").name,
+              "q\"\\/\n\xc3\xa9\xf0\x9f\x98\x80");
+    EXPECT_EQ(only("event \"# not a comment\"").name, "# not a comment");
+}
+
+TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
+    const struct {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"0.335", 0.335f}, {"1e-3", 0.001f}, {"+2", 2.0f}, {".5", 0.5f}, {"0x1p-2", 0.25f},
+        {"-0", -0.0f},     {"inf", INFINITY}, {"-infinity", -INFINITY}, {"1e39", INFINITY},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(only(std::string("car boost ") + c.text).amount, c.value) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(only("car boost nan").amount));
+    EXPECT_TRUE(std::signbit(only("car boost -0").amount));
+}
+
+TEST(ScenarioParser, ReadsTeamFieldsInAnyOrder) {
+    Command team = only("server online team 3 color 0.1 0.4 1 1 score -2 num 9");
+    EXPECT_EQ(team.op, Op::ServerTeam);
+    EXPECT_EQ(team.slot, host::Slot::Online);
+    EXPECT_EQ(team.number, 3);
+    EXPECT_EQ(team.teamNumber, 9);
+    EXPECT_EQ(team.teamScore, -2);
+    ASSERT_TRUE(team.teamColor);
+    EXPECT_EQ(team.teamColor->G, 0.4f);
+}
