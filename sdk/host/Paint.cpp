@@ -261,9 +261,10 @@ Image makeBackdrop(int width, int height) {
     for (std::int64_t y = 0; y < h; ++y) {
         std::uint8_t* out = row.data();
         if (y < standsEnd) {
-            // A crowd: dark speckle, varied per seat.
+            // A crowd: dark speckle, varied per seat; seats are coarse so
+            // that pictures stay small.
             for (std::int64_t x = 0; x < w; ++x, out += 3) {
-                const std::uint32_t seat = hash2(std::uint32_t(x / 2), std::uint32_t(y / 2));
+                const std::uint32_t seat = hash2(std::uint32_t(x / 8), std::uint32_t(y / 6));
                 const int lift = int(seat & 15u);
                 out[0] = clampByte(standsColor.r + lift + int((seat >> 4) & 7u));
                 out[1] = clampByte(standsColor.g + lift + int((seat >> 8) & 7u));
@@ -291,10 +292,9 @@ Image makeBackdrop(int width, int height) {
                               !insideEllipse(dx, dy, circleRx - line, circleRy - line));
                 }
                 if (marked) color = lineColor;
-                const int grain = int(hash2(std::uint32_t(x), std::uint32_t(y)) >> 29) - 3;
-                out[0] = clampByte(color.r + grain);
-                out[1] = clampByte(color.g + grain);
-                out[2] = clampByte(color.b + grain);
+                out[0] = clampByte(color.r);
+                out[1] = clampByte(color.g);
+                out[2] = clampByte(color.b);
             }
         }
         picture.rgb.insert(picture.rgb.end(), row.begin(), row.end());
