@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The whole test suite, from a fresh machine: installs what is missing, then
+# runs every stage and reports each. Exits non-zero when any stage fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+
+stage_unit() { scripts/build.sh && ctest --test-dir build --output-on-failure -j "$(nproc)"; }
+stage_sanitize() { scripts/sanitize.sh; }
+stage_fuzz() { scripts/fuzz.sh; }
+stage_validate() { scripts/validate.sh; }
+stage_windows() { scripts/windows-check.sh; }
+
+passed=0
+failed=0
+failures=()
+for stage in unit sanitize fuzz validate windows; do
+  echo "=== $stage"
+  start=$SECONDS
+  if "stage_$stage"; then
+    passed=$((passed + 1))
+    echo "=== $stage passed in $((SECONDS - start)) s"
+  else
+    failed=$((failed + 1))
+    failures+=("$stage")
+    echo "=== $stage FAILED in $((SECONDS - start)) s"
+  fi
+done
+
+((failed == 0)) || echo "failed stages: ${failures[*]}"
+echo "stages: $passed passed, $failed failed"
+((failed == 0))
