@@ -93,19 +93,40 @@ sim::Server& Host::server(Slot slot) {
     return *server;
 }
 
+namespace {
+
+// A frame's name is scenario text, which is UTF-8. A path made from plain
+// chars would be read in the system's code page on Windows.
+std::filesystem::path pathFromUtf8(const std::string& text) {
+    try {
+        return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    } catch (const std::filesystem::filesystem_error&) {
+        throw HostError("cannot write " + text + ": not a valid UTF-8 file name");
+    }
+}
+
+// With '/' between the parts, so that messages read the same everywhere.
+std::string utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
 void Host::writeFrame(const std::string& path) {
-    std::filesystem::path file(path);
+    std::filesystem::path file = pathFromUtf8(path);
     if (file.is_relative() && !framesDirectory.empty()) file = framesDirectory / file;
+    const std::string name = utf8FromPath(file);
     const Vector2 size = world.canvasSize;
     if (size.X == 0 || size.Y == 0) {
         world.drawFrame(nullptr);
-        throw HostError("cannot write " + file.string() + ": the canvas is empty");
+        throw HostError("cannot write " + name + ": the canvas is empty");
     }
     sim::Image picture = sim::makeBackdrop(size.X, size.Y);
     world.drawFrame(&picture);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (!writePng(picture, file.string())) throw HostError("cannot write " + file.string());
+    if (!writePng(picture, name)) throw HostError("cannot write " + name);
 }
 
 std::string Host::execute(const Command& command) {

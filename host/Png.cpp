@@ -8,6 +8,7 @@
 #endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
+#define STBIW_WINDOWS_UTF8  // the path is UTF-8 text, as Png.h says
 #include <stb_image_write.h>
 #if defined(__GNUC__)
 #  pragma GCC diagnostic pop

@@ -6,6 +6,7 @@
 
 namespace host {
 
+// The path is UTF-8 on every platform.
 bool writePng(const sim::Image& picture, const std::string& path);
 
 }  // namespace host

@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Cross-builds the plugin, the SDK and the simulated host for 64-bit Windows
+# in build-win, checks the export table of Korvane.dll, then plays every
+# scenario under wine and natively (build/): the traces, the frames and the
+# exit statuses must match byte for byte.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+started=$SECONDS
+
+bin=build-win/bin
+work=build-win/check
+mkdir -p build-win
+
+# Runs a step with its output kept in a log that is shown only on failure.
+quietly() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    echo "windows-check: failed: $*" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+
+scripts/setup.sh
+
+echo "windows-check: cross-building into build-win"
+quietly build-win/configure.log cmake -S . -B build-win \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF
+quietly build-win/build.log cmake --build build-win -j "$(nproc)"
+
+echo "windows-check: building the Linux tree"
+quietly build-win/build-linux.log scripts/build.sh
+
+# --- The binaries and the export table, read from the files themselves ---
+
+objdump=x86_64-w64-mingw32-objdump
+problems=()
+for file in Korvane.dll pluginsdk.dll korvane-host.exe; do
+  headers=$("$objdump" -p "$bin/$file")
+  grep -q "file format pei-x86-64" <<<"$headers" || problems+=("$file is not a 64-bit PE file")
+  # One C++ runtime for all three: shared pointers and strings cross over.
+  grep -q "DLL Name: libstdc++-6.dll" <<<"$headers" ||
+    problems+=("$file does not link the shared libstdc++-6.dll")
+done
+for runtime in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  [ -f "$bin/$runtime" ] || problems+=("$runtime is missing beside the binaries")
+done
+
+table=$("$objdump" -p "$bin/Korvane.dll")
+dll_name=$(awk '/^Name[ \t]/ { print $3; exit }' <<<"$table")
+[ "$dll_name" = Korvane.dll ] ||
+  problems+=("the export directory names the DLL '${dll_name:-nothing}', not Korvane.dll")
+exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" |
+  sed -n 's/^[ \t]*\[ *[0-9]*\] //p')
+base=_ZN9BakkesMod6Plugin15BakkesModPlugin
+wanted="exports|the descriptor record
+getPlugin|the factory
+deleteMe|the release function
+${base}C1Ev|the base class's default constructor
+${base}C2Ev|the base class's default constructor (base object)
+${base}C1ERKS1_|the base class's copy constructor
+${base}C2ERKS1_|the base class's copy constructor (base object)
+${base}C1EOS1_|the base class's move constructor
+${base}C2EOS1_|the base class's move constructor (base object)
+${base}D1Ev|the base class's destructor
+${base}D2Ev|the base class's destructor (base object)
+${base}aSERKS1_|the base class's copy assignment
+${base}aSEOS1_|the base class's move assignment
+_ZTVN9BakkesMod6Plugin15BakkesModPluginE|the base class's virtual-function table
+${base}6onLoadEv|the base class's onLoad
+${base}8onUnloadEv|the base class's onUnload"
+while IFS='|' read -r symbol what; do
+  grep -qxF "$symbol" <<<"$exported" || problems+=("Korvane.dll does not export $symbol ($what)")
+done <<<"$wanted"
+
+if ((${#problems[@]})); then
+  printf 'windows-check: %s\n' "${problems[@]}" >&2
+  echo "windows-check: the Windows binaries are not as the host needs them" >&2
+  exit 1
+fi
+echo "windows-check: Korvane.dll exports all $(wc -l <<<"$wanted") names the host needs, as Korvane.dll"
+
+# --- Wine: a private prefix, quiet ---
+
+export WINEPREFIX="$root/build-win/wineprefix" WINEARCH=win64 WINEDEBUG=-all
+# No prompts to install .NET or a browser engine: nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine_broken() {
+  echo "windows-check: wine is broken on this machine: $1" >&2
+  [ -f "$2" ] && tail -n 20 "$2" >&2
+  exit 1
+}
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  rm -rf "$WINEPREFIX"
+  wineboot --init >build-win/wineboot.log 2>&1 || wine_broken "wineboot --init failed" build-win/wineboot.log
+  wineserver --wait || wine_broken "wineserver did not finish setting up the prefix" build-win/wineboot.log
+fi
+# Without arguments the host prints its usage and exits with 2; anything
+# else means wine (or the runtime DLLs beside the host) cannot start it.
+set +e
+timeout 120 wine "$bin/korvane-host.exe" >build-win/wine-probe.log 2>&1
+probe=$?
+set -e
+if [ "$probe" -ne 2 ] || ! grep -q "^usage: korvane-host" build-win/wine-probe.log; then
+  wine_broken "korvane-host.exe without arguments gave exit status $probe, not its usage" build-win/wine-probe.log
+fi
+
+# --- Every scenario on both platforms ---
+
+# Plays one scenario into $work/NAME/PLATFORM; prints the exit status.
+play() {
+  local platform=$1 program=$2 scenario=$3 out="$work/$(basename "$3" .txt)/$1"
+  mkdir -p "$out"
+  local status=0
+  timeout 120 $program --trace "$out/trace.txt" --frames "$out/frames" "$scenario" \
+    >"$out/stdout" 2>"$out/stderr" || status=$?
+  echo "$status"
+}
+
+# The frame files a run wrote, one a line, relative to its folder.
+frame_files() {
+  if [ -d "$1/frames" ]; then (cd "$1" && find frames -type f | sort); fi
+}
+
+# Compares the two runs of a scenario; prints what differs, nothing if alike.
+compare() {
+  local linux=$1 windows=$2
+  if [ -f "$linux/trace.txt" ] || [ -f "$windows/trace.txt" ]; then
+    if [ ! -f "$linux/trace.txt" ] || [ ! -f "$windows/trace.txt" ]; then
+      echo "a trace was written on one platform only"
+    elif ! cmp -s "$linux/trace.txt" "$windows/trace.txt"; then
+      local line
+      line=$(cmp "$linux/trace.txt" "$windows/trace.txt" 2>&1 | sed -n 's/.*line \([0-9]*\).*/\1/p')
+      echo "traces differ at line ${line:-?}:"
+      echo "  linux:   $(sed -n "${line:-1}p" "$linux/trace.txt")"
+      echo "  windows: $(sed -n "${line:-1}p" "$windows/trace.txt")"
+    fi
+  fi
+  local linux_frames windows_frames
+  linux_frames=$(frame_files "$linux")
+  windows_frames=$(frame_files "$windows")
+  if [ "$linux_frames" != "$windows_frames" ]; then
+    echo "different frame files: linux [${linux_frames//$'\n'/ }], windows [${windows_frames//$'\n'/ }]"
+    return
+  fi
+  local frame
+  while IFS= read -r frame; do
+    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame"; then
+      echo "$frame differs"
+    fi
+  done <<<"$linux_frames"
+}
+
+rm -rf "$work"
+shopt -s nullglob
+scenarios=(scenarios/*.txt)
+if ((${#scenarios[@]} == 0)); then
+  echo "windows-check: no scenario in scenarios/, nothing was compared" >&2
+  exit 1
+fi
+
+passed=0
+failed=0
+for scenario in "${scenarios[@]}"; do
+  name=$(basename "$scenario" .txt)
+  linux_status=$(play linux build/bin/korvane-host "$scenario")
+  windows_status=$(play windows "wine $bin/korvane-host.exe" "$scenario")
+  differences=$(compare "$work/$name/linux" "$work/$name/windows")
+  if [ "$linux_status" != "$windows_status" ]; then
+    differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
+  fi
+  frames=$(frame_files "$work/$name/linux" | wc -l)
+  trace="same trace"
+  [ -f "$work/$name/linux/trace.txt" ] || trace="no trace"
+  if [ -z "$differences" ]; then
+    passed=$((passed + 1))
+    echo "ok   $scenario: exit $linux_status, $trace, $frames same frame(s)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $scenario:"
+    sed 's/^/     /' <<<"${differences%$'\n'}"
+    for platform in linux windows; do
+      sed "s/^/     $platform stderr: /" "$work/$name/$platform/stderr" | head -n 5
+    done
+  fi
+done
+
+# The wine server of the private prefix ends a few seconds after its last
+# program: wait for it, so that nothing is left running.
+timeout 60 wineserver --wait || true
+
+echo "windows-check: took $((SECONDS - started)) s"
+echo "windows: $passed passed, $failed failed"
+((failed == 0))
