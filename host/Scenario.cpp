@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -128,6 +129,27 @@ Tokens tokenize(std::string_view line) {
     return tokens;
 }
 
+// For a number beyond the double range, whether it is too large rather than
+// too small. Its magnitude is far from 1 either way, so the place of its
+// first significant digit and its exponent decide.
+bool tooLarge(std::string_view number, bool hex) {
+    const std::size_t mark = number.find_first_of(hex ? "pP" : "eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    long long exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::string_view digits = number.substr(mark + 1);
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    const long long place = first < point ? static_cast<long long>(point - first)
+                                          : -static_cast<long long>(first - point);
+    return (hex ? place * 4 : place) + exponent > 0;
+}
+
 std::string quote(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 // Walks a command's arguments; every complaint names what was expected.
@@ -181,9 +203,15 @@ public:
         }
         double value = 0;
         auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
-        if (rest.empty() || rest[0] == '+' || rest[0] == '-' || error != std::errc() ||
-            end != rest.data() + rest.size()) {
+        if (rest.empty() || rest[0] == '+' || rest[0] == '-' || end != rest.data() + rest.size() ||
+            (error != std::errc() && error != std::errc::result_out_of_range)) {
             throw std::invalid_argument("expected a number, got " + quote(text));
+        }
+        if (error == std::errc::result_out_of_range) {
+            // As strtod: infinity above the double range, zero below it.
+            value = tooLarge(rest, format == std::chars_format::hex)
+                        ? std::numeric_limits<double>::infinity()
+                        : 0.0;
         }
         if (negative) value = -value;
         // Beyond the largest float by half a step and more rounds to infinity.

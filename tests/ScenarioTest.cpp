@@ -54,7 +54,7 @@ TEST(ScenarioParser, NamesFileAndLineOfABadLine) {
         {"server local player -1", "expected an integer from 0 to 255, got '-1'"},
         {"server local clock 5", "expected null, seconds, teams, team or player, got 'clock'"},
         {"car boost fast", "expected a number, got 'fast'"},
-        {"car boost 1e400", "expected a number, got '1e400'"},
+        {"car boost 1e", "expected a number, got '1e'"},
         {"car boost 0.5x", "expected a number, got '0.5x'"},
         {"car boost +-1", "expected a number, got '+-1'"},
         {"car turbo", "expected none, noboost or boost, got 'turbo'"},
@@ -104,6 +104,9 @@ TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
     } cases[] = {
         {"0.335", 0.335f}, {"1e-3", 0.001f}, {"+2", 2.0f}, {".5", 0.5f}, {"0x1p-2", 0.25f},
         {"-0", -0.0f},     {"inf", INFINITY}, {"-infinity", -INFINITY}, {"1e39", INFINITY},
+        {"1e400", INFINITY}, {"-1e400", -INFINITY}, {"1e-400", 0.0f}, {"0.0000001e-400", 0.0f},
+        {"1000e306", INFINITY}, {"0x1p9999", INFINITY}, {"0x0.001p-9999", 0.0f},
+        {"2.4703282292062327e-324", 0.0f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(only(std::string("car boost ") + c.text).amount, c.value) << c.text;
