@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the whole tree (SDK, plugin library, host, tests) in build-asan with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there.
+# Any sanitizer report fails the run, even one from a process whose exit
+# status a test does not look at: reports go to files that are checked at
+# the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$(date +%s)
+
+build=build-asan
+reports="$PWD/$build/sanitizer-reports"
+
+# clang links one runtime for both sanitizers into each executable, and the
+# instrumented libraries, the dlopen'ed plugin included, bind to it when
+# loaded: no LD_PRELOAD. With one runtime both report where log_path says.
+# No vptr check: the host calls the plugin through its base class, whose type
+# information lives only in the plugin library, as with the real host.
+sanitize="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B "$build" \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_FLAGS="-O1 $sanitize" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
+  -DKORVANE_TESTS=ON >/dev/null
+
+rm -rf "$reports"
+mkdir -p "$reports"
+# Exported before the build: test discovery runs the test programs too.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+cmake --build "$build" -j "$(nproc)" || status=$?
+if ((status == 0)); then
+  ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+fi
+
+if compgen -G "$reports/*" >/dev/null; then
+  echo "sanitize: sanitizer reports:" >&2
+  for report in "$reports"/*; do
+    echo "==== $report" >&2
+    cat "$report" >&2
+  done
+  status=1
+fi
+
+echo "sanitize: $(( $(date +%s) - started )) s, $( ((status == 0)) && echo passed || echo FAILED)"
+exit "$status"
