@@ -214,6 +214,9 @@ BENCHMARK(BM_HostCallFloor)->Apply(fastestAndLargest);
 void BM_LoadUnloadCycle(benchmark::State& state) {
     host::Host host;
     const std::string path = host::defaultPluginPath();
+    // The first load registers the setting for good; later ones find it.
+    host.load(path);
+    host.unload();
     const std::size_t before = allocations::count();
     for (auto _ : state) {
         host.load(path);
