@@ -17,14 +17,6 @@ reports="$PWD/$build/sanitizer-reports"
 # No vptr check: the host calls the plugin through its base class, whose type
 # information lives only in the plugin library, as with the real host.
 sanitize="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B "$build" \
-  -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS="-O1 $sanitize" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
-  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
-  -DKORVANE_TESTS=ON >/dev/null
 
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -33,7 +25,17 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_afte
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-cmake --build "$build" -j "$(nproc)" || status=$?
+cmake -S . -B "$build" \
+  -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_CXX_FLAGS="-O1 $sanitize" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
+  -DKORVANE_TESTS=ON >/dev/null || status=$?
+if ((status == 0)); then
+  cmake --build "$build" -j "$(nproc)" || status=$?
+fi
 if ((status == 0)); then
   ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
 fi
