@@ -29,6 +29,9 @@ std::uintptr_t addressOf(std::optional<T>& object) {
     return object ? addressOf(&*object) : 0;
 }
 
+// The console and the game services carry the address of their world.
+World& worldAt(std::uintptr_t memory) { return *at<World>(memory); }
+
 std::string_view cvarName(std::uintptr_t memory) {
     return memory ? std::string_view(at<sim::CVar>(memory)->name) : std::string_view();
 }
@@ -138,63 +141,63 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              std::string description, bool searchable,
                                              bool hasMin, float min, bool hasMax, float max,
                                              bool saveToConfig) {
-    trace().call("CVarManagerWrapper::registerCvar", name, defaultValue, description, searchable,
+    worldAt(memory).trace.call("CVarManagerWrapper::registerCvar", name, defaultValue, description, searchable,
                  hasMin, min, hasMax, max, saveToConfig);
-    return CVarWrapper(addressOf(&World::current().registerCvar(name, defaultValue)));
+    return CVarWrapper(addressOf(&worldAt(memory).registerCvar(name, defaultValue)));
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
-    trace().call("CVarManagerWrapper::getCvar", name);
-    sim::CVar* cvar = World::current().findCvar(name);
+    worldAt(memory).trace.call("CVarManagerWrapper::getCvar", name);
+    sim::CVar* cvar = worldAt(memory).findCvar(name);
     return CVarWrapper(cvar && cvar->registered ? addressOf(cvar) : 0);
 }
 
-void CVarManagerWrapper::log(std::string text) { trace().call("CVarManagerWrapper::log", text); }
+void CVarManagerWrapper::log(std::string text) { worldAt(memory).trace.call("CVarManagerWrapper::log", text); }
 
 // The game.
 
 void GameWrapper::HookEvent(std::string eventName, std::function<void(std::string)> callback) {
-    trace().call("GameWrapper::HookEvent", eventName);
-    if (callback) World::current().hooks.push_back({std::move(eventName), std::move(callback)});
+    worldAt(memory).trace.call("GameWrapper::HookEvent", eventName);
+    if (callback) worldAt(memory).hooks.push_back({std::move(eventName), std::move(callback)});
 }
 
 void GameWrapper::UnhookEvent(std::string eventName) {
-    trace().call("GameWrapper::UnhookEvent", eventName);
-    std::erase_if(World::current().hooks,
+    worldAt(memory).trace.call("GameWrapper::UnhookEvent", eventName);
+    std::erase_if(worldAt(memory).hooks,
                   [&](const sim::Hook& hook) { return hook.eventName == eventName; });
 }
 
 void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> callback) {
-    trace().call("GameWrapper::RegisterDrawable");
-    if (callback) World::current().drawables.push_back(std::move(callback));
+    worldAt(memory).trace.call("GameWrapper::RegisterDrawable");
+    if (callback) worldAt(memory).drawables.push_back(std::move(callback));
 }
 
 void GameWrapper::UnregisterDrawables() {
-    trace().call("GameWrapper::UnregisterDrawables");
-    World::current().drawables.clear();
+    worldAt(memory).trace.call("GameWrapper::UnregisterDrawables");
+    worldAt(memory).drawables.clear();
 }
 
 bool GameWrapper::IsInGame() const {
-    return trace().returns(World::current().inGame, "GameWrapper::IsInGame");
+    return worldAt(memory).trace.returns(worldAt(memory).inGame, "GameWrapper::IsInGame");
 }
 
 bool GameWrapper::IsInOnlineGame() const {
-    return trace().returns(World::current().inOnlineGame, "GameWrapper::IsInOnlineGame");
+    return worldAt(memory).trace.returns(worldAt(memory).inOnlineGame, "GameWrapper::IsInOnlineGame");
 }
 
 ServerWrapper GameWrapper::GetGameEventAsServer() const {
-    trace().call("GameWrapper::GetGameEventAsServer");
-    return ServerWrapper(addressOf(World::current().localServer));
+    worldAt(memory).trace.call("GameWrapper::GetGameEventAsServer");
+    return ServerWrapper(addressOf(worldAt(memory).localServer));
 }
 
 ServerWrapper GameWrapper::GetOnlineGame() const {
-    trace().call("GameWrapper::GetOnlineGame");
-    return ServerWrapper(addressOf(World::current().onlineServer));
+    worldAt(memory).trace.call("GameWrapper::GetOnlineGame");
+    return ServerWrapper(addressOf(worldAt(memory).onlineServer));
 }
 
 CarWrapper GameWrapper::GetLocalCar() const {
-    trace().call("GameWrapper::GetLocalCar");
-    return CarWrapper(addressOf(World::current().car));
+    worldAt(memory).trace.call("GameWrapper::GetLocalCar");
+    return CarWrapper(addressOf(worldAt(memory).car));
 }
 
 // The canvas.
