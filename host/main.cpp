@@ -12,10 +12,13 @@
 
 #include "Host.h"
 #include "Scenario.h"
+#include "Validate.h"
 
 namespace {
 
-constexpr const char* usage = "usage: korvane-host [--trace FILE] [--frames DIR] SCENARIO\n";
+constexpr const char* usage =
+    "usage: korvane-host [--trace FILE] [--frames DIR] SCENARIO\n"
+    "       korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n";
 
 int fail(const std::string& message) {
     std::fputs(message.c_str(), stderr);
@@ -25,6 +28,7 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (host::wantsValidation(argc, argv)) return host::validate(argc, argv);
     std::string tracePath;
     std::string framesDirectory;
     std::string scenarioPath;
