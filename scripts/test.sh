@@ -8,7 +8,7 @@ scripts/setup.sh || exit 1
 stage_unit() { scripts/build.sh && ctest --test-dir build --output-on-failure -j "$(nproc)"; }
 stage_sanitize() { scripts/sanitize.sh; }
 stage_fuzz() { scripts/fuzz.sh; }
-stage_validate() { scripts/validate.sh; }
+stage_validate() { scripts/validate.sh && KORVANE_BIN=build-fuzz/bin scripts/validate.sh; }
 stage_windows() { scripts/windows-check.sh; }
 
 passed=0
