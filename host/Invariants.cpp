@@ -129,7 +129,10 @@ std::string randomServerChange(Choices& choices) {
         if (choices.below(2) != 0) line += " score " + std::to_string(randomInt(choices));
         if (choices.below(2) != 0) {
             line += " color";
-            for (int i = 0; i < 4; ++i) line += " " + floatText(randomFloat(choices));
+            for (int i = 0; i < 4; ++i) {
+                line += ' ';
+                line += floatText(randomFloat(choices));
+            }
         }
         return line;
     }

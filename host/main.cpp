@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         std::string argument = argv[i];
         if ((argument == "--trace" || argument == "--frames") && i + 1 < argc) {
             (argument == "--trace" ? tracePath : framesDirectory) = argv[++i];
-        } else if (argument.size() > 1 && argument[0] == '-' ) {
+        } else if (argument.size() > 1 && argument[0] == '-') {
             return fail("unknown option " + argument + "\n" + usage);
         } else if (scenarioPath.empty()) {
             scenarioPath = argument;
