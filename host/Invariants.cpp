@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <climits>
 #include <limits>
 #include <utility>
@@ -43,11 +42,6 @@ std::string quoted(std::string_view text) {
 // so that every compiler draws them in the same order and a seed gives the
 // same scenario everywhere.
 namespace {
-
-std::string floatText(float value) {
-    char buffer[32];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
 
 // Texts that a person might mean as on or off, but that are not "0" or "1".
 constexpr std::string_view oddTexts[] = {
@@ -131,7 +125,7 @@ std::string randomServerChange(Choices& choices) {
             line += " color";
             for (int i = 0; i < 4; ++i) {
                 line += ' ';
-                line += floatText(randomFloat(choices));
+                sim::appendValue(line, randomFloat(choices));
             }
         }
         return line;
@@ -165,7 +159,11 @@ std::string randomLine(Choices& choices) {
         switch (choices.below(4)) {
         case 0: return "car none";
         case 1: return "car noboost";
-        default: return "car boost " + floatText(randomFloat(choices));
+        default: {
+            std::string line = "car boost ";
+            sim::appendValue(line, randomFloat(choices));
+            return line;
+        }
         }
     case Kind::Canvas: {
         const int width = randomLength(choices);

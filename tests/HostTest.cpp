@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "Host.h"
+#include "Invariants.h"
 #include "Scenario.h"
 
 using BakkesMod::Plugin::PluginDescriptor;
 
 namespace {
 
-const char* const startRound = "Function GameEvent_Soccar_TA.Active.StartRound";
+const std::string startRound(host::matchEvents[0].name);
 
 class HostTest : public ::testing::Test {
 protected:
@@ -62,7 +63,7 @@ TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
     }
 
     trace.clear();
-    runEach(std::string("event \"") + startRound + "\"\n"
+    runEach("event \"" + startRound + "\"\n"
             "event \"Function TAGame.Ball_TA.EventExploded\"\n"
             "frame\n"
             "cvar overlayplugin_enabled 0\n"

@@ -1,21 +1,19 @@
 #include <functional>
 
+#include "Invariants.h"
+
 #include "PluginFixture.h"
 
 namespace {
 
-const char* const eventNames[] = {
-    "Function GameEvent_Soccar_TA.Active.StartRound",
-    "Function TAGame.GameEvent_Soccar_TA.EventMatchEnded",
-    "Function TAGame.GameEvent_Soccar_TA.Destroyed",
-    "Function TAGame.Ball_TA.EventExploded",
-    "Function TAGame.GameEvent_Team_TA.AddPlayerToTeam",
-    "Function TAGame.GameEvent_Team_TA.RemovePlayerFromTeam",
-};
+using host::matchEvents;
+
+// The host's own list of the six events, in hooking order.
+std::string eventName(std::size_t row) { return std::string(matchEvents[row].name); }
 
 std::vector<std::string> eachEvent(const char* call) {
     std::vector<std::string> calls;
-    for (const char* name : eventNames) calls.push_back(std::string(call) + " \"" + name + "\"");
+    for (const auto& event : matchEvents) calls.push_back(std::string(call) + " " + host::quoted(event.name));
     return calls;
 }
 
@@ -116,8 +114,9 @@ TEST_F(MatchTrackingTest, HooksAreInstalledOnceInTableOrder) {
 TEST_F(MatchTrackingTest, EventsReachTheirHandlers) {
     start(true, false, true, "ingame on", 0);
     for (int round = 0; round < 2; ++round) {
-        for (const char* name : eventNames) {
-            const bool startEvent = name == eventNames[0] || name == eventNames[4];
+        for (const auto& event : matchEvents) {
+            const std::string name(event.name);
+            const bool startEvent = event.starts;
             host.world.fireEvent(name);
             EXPECT_EQ(plugin.drawableRegistered, startEvent) << name;
             EXPECT_EQ(host.world.drawables.size(), startEvent ? 1u : 0u) << name;
@@ -138,7 +137,7 @@ TEST_F(MatchTrackingTest, SettingChangesFollowTheOldText) {
             // In a game; from on, hooked with the overlay shown.
             given(std::string("ingame on\ncvar overlayplugin_enabled ") + (switchOn ? "0" : "1"));
             load();
-            if (!switchOn) host.world.fireEvent(eventNames[0]);
+            if (!switchOn) host.world.fireEvent(eventName(0));
             // The host updates the text and the bound flag before it calls back.
             host.world.findCvar("overlayplugin_enabled")->text = nowOn ? "1" : "0";
             *plugin.enabled = nowOn;
@@ -209,7 +208,7 @@ TEST_F(MatchTrackingTest, OddTextThenOffLeavesNoHooks) {
     EXPECT_TRUE(host.world.hooks.empty());
     EXPECT_TRUE(host.world.drawables.empty());
     EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "0");
-    host.world.fireEvent(eventNames[0]);
+    host.world.fireEvent(eventName(0));
     EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "0");
 }
 
@@ -258,14 +257,14 @@ TEST_F(MatchTrackingTest, LoadedMidMatchDrawsNothingUntilTheNextStart) {
     plugin.onLoad();
     EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "0");
     EXPECT_TRUE(host.world.drawables.empty());
-    host.world.fireEvent(eventNames[4]);
+    host.world.fireEvent(eventName(4));
     EXPECT_EQ(host.world.drawables.size(), 1u);
     EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "1");
 }
 
 TEST_F(MatchTrackingTest, UnloadLogsAndGivesTheGameItsDisplayBack) {
     inMatch();
-    host.world.fireEvent(eventNames[0]);
+    host.world.fireEvent(eventName(0));
     calls.clear();
     plugin.onUnload();
     EXPECT_EQ(calls, std::vector<std::string>{"CVarManagerWrapper::log \"mmmm yes despacito\""} +
