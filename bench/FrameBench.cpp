@@ -45,7 +45,8 @@ void playMatchSetUp(host::Host& host) {
     try {
         for (const host::Command& command : host::parseScenario(matchScenario, "match set-up")) {
             std::string failure = host.execute(command);
-            if (!failure.empty()) fail("match set-up line " + std::to_string(command.line) + ": " + failure);
+            if (!failure.empty())
+                fail("match set-up line " + std::to_string(command.line) + ": " + failure);
         }
     } catch (const std::exception& error) {
         fail(error.what());
@@ -57,11 +58,11 @@ struct Rgba8 {
 };
 
 // A box, then the position and colour of the text drawn over it.
-void boxThenText(CanvasWrapper& canvas, Vector2 boxPos, Rgba8 fill, Vector2 boxSize, Vector2 textPos,
-                 Rgba8 textColor) {
+void boxThenText(CanvasWrapper& canvas, Vector2 boxPos, Rgba8 fill, Vector2 boxSize,
+                 Vector2 textPos, Rgba8 textColor) {
     canvas.SetPosition(boxPos);
-    canvas.SetColor(static_cast<char>(fill.red), static_cast<char>(fill.green), static_cast<char>(fill.blue),
-                    static_cast<char>(fill.opacity));
+    canvas.SetColor(static_cast<char>(fill.red), static_cast<char>(fill.green),
+                    static_cast<char>(fill.blue), static_cast<char>(fill.opacity));
     canvas.FillBox(boxSize);
     canvas.SetPosition(textPos);
     canvas.SetColor(static_cast<char>(textColor.red), static_cast<char>(textColor.green),
@@ -107,7 +108,8 @@ struct FrameTexts {
 // Every host call one render of the match makes, in its order and with its
 // values, and nothing else: the floor under render's cost. The trace check
 // in main() keeps it in step with the plugin.
-void makeHostCallsOfOneFrame(const GameWrapper& game, CanvasWrapper& canvas, const FrameTexts& texts) {
+void makeHostCallsOfOneFrame(const GameWrapper& game, CanvasWrapper& canvas,
+                             const FrameTexts& texts) {
     game.IsInOnlineGame();
     game.IsInGame();
 
@@ -130,7 +132,8 @@ void makeHostCallsOfOneFrame(const GameWrapper& game, CanvasWrapper& canvas, con
 
     canvas.GetSize();
     canvas.GetStringSize(texts.boost, 9, 9);
-    boxThenText(canvas, {1642, 802}, {150, 90, 40, 200}, {229, 229}, {1695, 873}, {255, 235, 130, 255});
+    boxThenText(canvas, {1642, 802}, {150, 90, 40, 200}, {229, 229}, {1695, 873},
+                {255, 235, 130, 255});
     canvas.DrawString(texts.boost, 9, 9);
 
     canvas.GetStringSize(texts.clock, 6, 6);
@@ -145,7 +148,8 @@ void makeHostCallsOfOneFrame(const GameWrapper& game, CanvasWrapper& canvas, con
 
     scoreOf(game, 1);
     canvas.GetStringSize(texts.opposingScore, 6, 6);
-    boxThenText(canvas, {1100, 0}, {255, 127, 51, 200}, {100, 89}, {1132, 20}, {255, 252, 250, 255});
+    boxThenText(canvas, {1100, 0}, {255, 127, 51, 200}, {100, 89}, {1132, 20},
+                {255, 252, 250, 255});
     scoreOf(game, 1);
     canvas.DrawString(texts.opposingScore, 6, 6);
 }
@@ -171,7 +175,8 @@ void setAllocationCounters(benchmark::State& state, auto&& oneFrame) {
     void* plugin = dlopen(host::defaultPluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
     for (int i = 0; i < warmUpFrames; ++i) oneFrame();
     const std::size_t before = allocations::count();
-    allocations::startAttributing(dlsym(plugin, "getPlugin"), reinterpret_cast<void*>(&sim::leadingInt));
+    allocations::startAttributing(dlsym(plugin, "getPlugin"),
+                                  reinterpret_cast<void*>(&sim::leadingInt));
     for (int i = 0; i < countedFrames; ++i) oneFrame();
     const allocations::Origins origins = allocations::stopAttributing();
     const std::size_t allocated = allocations::count() - before;
@@ -191,8 +196,10 @@ void BM_RenderFrame(benchmark::State& state) {
 // Other work on the machine only ever adds time, so the fastest repetition is
 // the figure; allocation counts take the largest.
 void fastestAndLargest(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    benchmark->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    benchmark->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    benchmark->ComputeStatistics(
+        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 BENCHMARK(BM_RenderFrame)->Apply(fastestAndLargest);
@@ -222,8 +229,8 @@ void BM_LoadUnloadCycle(benchmark::State& state) {
         host.load(path);
         host.unload();
     }
-    state.counters["allocs_per_cycle"] =
-        static_cast<double>(allocations::count() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_cycle"] = static_cast<double>(allocations::count() - before) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LoadUnloadCycle)->Unit(benchmark::kMicrosecond)->Apply(fastestAndLargest);
 
@@ -236,7 +243,8 @@ void checkFloorMatchesRender() {
     CanvasWrapper canvasWrapper(reinterpret_cast<std::uintptr_t>(&canvas));
     const FrameTexts texts;
     const auto render = traced(host, [&] { host.world.drawFrame(nullptr); });
-    const auto floor = traced(host, [&] { makeHostCallsOfOneFrame(*host.gameWrapper, canvasWrapper, texts); });
+    const auto floor =
+        traced(host, [&] { makeHostCallsOfOneFrame(*host.gameWrapper, canvasWrapper, texts); });
     for (std::size_t i = 0; i < render.size() || i < floor.size(); ++i) {
         const std::string rendered = i < render.size() ? render[i] : "(nothing)";
         const std::string made = i < floor.size() ? floor[i] : "(nothing)";
@@ -274,7 +282,8 @@ public:
                 kept.unit = benchmark::GetTimeUnitString(run.time_unit);
             }
             if (single || run.aggregate_name == "max") {
-                for (const auto& [name, counter] : run.counters) kept.counters[name] = counter.value;
+                for (const auto& [name, counter] : run.counters)
+                    kept.counters[name] = counter.value;
             }
         }
     }
@@ -284,19 +293,23 @@ void printSummary(std::map<std::string, Figures>& figures) {
     std::printf("\nSummary (CPU time of the fastest repetition; largest allocation counts):\n");
     if (figures.contains("BM_RenderFrame")) {
         Figures& render = figures["BM_RenderFrame"];
-        std::printf("  render frame     %8.1f %s/frame, %g heap allocations/frame (plugin %g, SDK %g)\n",
-                    render.time, render.unit.c_str(), render.counters["allocs_per_frame"],
-                    render.counters["plugin_allocs_per_frame"], render.counters["sdk_allocs_per_frame"]);
+        std::printf(
+            "  render frame     %8.1f %s/frame, %g heap allocations/frame (plugin %g, SDK %g)\n",
+            render.time, render.unit.c_str(), render.counters["allocs_per_frame"],
+            render.counters["plugin_allocs_per_frame"], render.counters["sdk_allocs_per_frame"]);
     }
     if (figures.contains("BM_HostCallFloor")) {
         Figures& floor = figures["BM_HostCallFloor"];
         const double calls = floor.counters["host_calls_per_frame"];
-        std::printf("  host-call floor  %8.1f %s/frame, %g host calls (%.2f %s each), %g heap allocations/frame\n",
-                    floor.time, floor.unit.c_str(), calls, floor.time / calls, floor.unit.c_str(),
-                    floor.counters["allocs_per_frame"]);
+        std::printf(
+            "  host-call floor  %8.1f %s/frame, %g host calls (%.2f %s each), %g heap "
+            "allocations/frame\n",
+            floor.time, floor.unit.c_str(), calls, floor.time / calls, floor.unit.c_str(),
+            floor.counters["allocs_per_frame"]);
     }
     if (figures.contains("BM_RenderFrame") && figures.contains("BM_HostCallFloor")) {
-        std::printf("  render / floor   %8.2f\n", figures["BM_RenderFrame"].time / figures["BM_HostCallFloor"].time);
+        std::printf("  render / floor   %8.2f\n",
+                    figures["BM_RenderFrame"].time / figures["BM_HostCallFloor"].time);
     }
     if (figures.contains("BM_LoadUnloadCycle")) {
         Figures& cycle = figures["BM_LoadUnloadCycle"];

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // plugin library must never really unload: the host's dlclose only drops
     // a reference to this pinned copy.
     if (!dlopen(host::defaultPluginPath().c_str(), RTLD_NOW | RTLD_NODELETE)) {
-        std::fprintf(stderr, "match: cannot load %s: %s\n", host::defaultPluginPath().c_str(), dlerror());
+        std::fprintf(stderr, "match: cannot load %s: %s\n", host::defaultPluginPath().c_str(),
+                     dlerror());
         std::abort();
     }
     return 0;

@@ -39,9 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string prefix = fileName + ":";
         if (message.starts_with(prefix)) {
             message.remove_prefix(prefix.size());
-            auto [end, failure] = std::from_chars(message.data(), message.data() + message.size(), line);
+            auto [end, failure] =
+                std::from_chars(message.data(), message.data() + message.size(), line);
             message.remove_prefix(static_cast<std::size_t>(end - message.data()));
-            if (failure == std::errc() && line >= 1 && line <= lineCount && message.starts_with(": ")) {
+            if (failure == std::errc() && line >= 1 && line <= lineCount &&
+                message.starts_with(": ")) {
                 return 0;
             }
         }

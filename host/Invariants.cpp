@@ -45,8 +45,9 @@ namespace {
 
 // Texts that a person might mean as on or off, but that are not "0" or "1".
 constexpr std::string_view oddTexts[] = {
-    "00", "1.0", "true", "false", " 1", "", "2", "-1", "01", "+1", "1 ", "\t1", "0x1", "-0",
-    "2147483648", "-2147483649", "99999999999", "abc", "1abc", "\xc3\xa9", "\n1", "on",
+    "00",          "1.0", "true", "false",    " 1",  "",   "2",          "-1",
+    "01",          "+1",  "1 ",   "\t1",      "0x1", "-0", "2147483648", "-2147483649",
+    "99999999999", "abc", "1abc", "\xc3\xa9", "\n1", "on",
 };
 
 std::string randomText(Choices& choices) {
@@ -57,7 +58,7 @@ std::string randomText(Choices& choices) {
 }
 
 int randomInt(Choices& choices) {
-    constexpr int notable[] = {0,  1,   -1,  2,   9,   59,  60,      61,      65,          300,
+    constexpr int notable[] = {0,   1,    -1, 2,   9,   59,  60,      61,      65,          300,
                                600, 3600, -5, -15, -60, -61, INT_MAX, INT_MIN, INT_MIN + 1, -75};
     if (choices.below(4) != 0) return choices.pick(notable);
     return static_cast<int>(choices.word());
@@ -65,10 +66,12 @@ int randomInt(Choices& choices) {
 
 float randomFloat(Choices& choices) {
     constexpr float inf = std::numeric_limits<float>::infinity();
+    // clang-format off
     constexpr float notable[] = {0.0f,   -0.0f,  1.0f,       0.5f,  0.335f, 0.999f,
                                  0.81f,  0.8f,   0.11f,      0.1f,  -1.0f,  2.0f,
                                  1e30f,  -1e30f, 3.4028235e38f, 1e-45f, 21474836.0f, 21474838.0f,
                                  inf,    -inf,   std::numeric_limits<float>::quiet_NaN()};
+    // clang-format on
     if (choices.below(4) != 0) return choices.pick(notable);
     return std::bit_cast<float>(choices.word());
 }
@@ -103,8 +106,8 @@ std::string randomSetting(Choices& choices) {
         constexpr std::string_view others[] = {displayName, "other_setting"};
         name = choices.below(2) != 0 ? std::string(choices.pick(others)) : randomText(choices);
     }
-    const std::string value = choices.below(2) != 0 ? (choices.below(2) != 0 ? "1" : "0")
-                                                    : randomText(choices);
+    const std::string value =
+        choices.below(2) != 0 ? (choices.below(2) != 0 ? "1" : "0") : randomText(choices);
     return "cvar " + quoted(name) + " " + quoted(value);
 }
 
@@ -136,10 +139,10 @@ enum class Kind { Frame, Event, Setting, Game, Server, Car, Canvas, Load, Unload
 
 // How often each kind comes up: frames, events and settings drive the plugin.
 constexpr Kind deck[] = {
-    Kind::Frame,   Kind::Frame,   Kind::Frame,   Kind::Frame,   Kind::Frame,  Kind::Frame,
-    Kind::Event,   Kind::Event,   Kind::Event,   Kind::Event,   Kind::Event,  Kind::Setting,
-    Kind::Setting, Kind::Setting, Kind::Setting, Kind::Game,    Kind::Game,   Kind::Server,
-    Kind::Server,  Kind::Server,  Kind::Server,  Kind::Car,     Kind::Canvas, Kind::Load,
+    Kind::Frame,   Kind::Frame,   Kind::Frame,   Kind::Frame, Kind::Frame,  Kind::Frame,
+    Kind::Event,   Kind::Event,   Kind::Event,   Kind::Event, Kind::Event,  Kind::Setting,
+    Kind::Setting, Kind::Setting, Kind::Setting, Kind::Game,  Kind::Game,   Kind::Server,
+    Kind::Server,  Kind::Server,  Kind::Server,  Kind::Car,   Kind::Canvas, Kind::Load,
     Kind::Load,    Kind::Unload,
 };
 
@@ -177,7 +180,8 @@ std::string randomLine(Choices& choices) {
 
 std::string randomScenario(Choices& choices, std::size_t maxLines) {
     std::string text;
-    for (std::size_t i = 0; i < maxLines && !choices.done(); ++i) text += randomLine(choices) + "\n";
+    for (std::size_t i = 0; i < maxLines && !choices.done(); ++i)
+        text += randomLine(choices) + "\n";
     return text;
 }
 
@@ -289,8 +293,8 @@ constexpr std::string_view boxWithText[] = {
     "CanvasWrapper::FillBox",       "CanvasWrapper::SetPosition", "CanvasWrapper::SetColor",
     "CanvasWrapper::DrawString",
 };
-constexpr std::string_view boxAlone[] = {
-    "CanvasWrapper::SetPosition", "CanvasWrapper::SetColor", "CanvasWrapper::FillBox"};
+constexpr std::string_view boxAlone[] = {"CanvasWrapper::SetPosition", "CanvasWrapper::SetColor",
+                                         "CanvasWrapper::FillBox"};
 
 // One drawing call with the overlay switched on: the guard, then, in a game,
 // the boost, clock, own and opposing score boxes, each with its text but for
@@ -300,7 +304,8 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
     std::vector<std::string> guard{"GameWrapper::IsInOnlineGame -> " + answer(world.inOnlineGame)};
     if (!world.inOnlineGame) guard.push_back("GameWrapper::IsInGame -> " + answer(world.inGame));
     for (std::size_t i = 0; i < guard.size(); ++i) {
-        if (i >= lines.size() || lines[i] != guard[i]) return "the frame does not begin with " + guard[i];
+        if (i >= lines.size() || lines[i] != guard[i])
+            return "the frame does not begin with " + guard[i];
     }
     if (!world.inGame && !world.inOnlineGame) {
         if (lines.size() == guard.size()) return {};
@@ -310,7 +315,8 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
     std::vector<std::string_view> canvas;
     for (const std::string& line : lines) {
         const std::string_view method = methodOf(line);
-        if (std::find(std::begin(renderCalls), std::end(renderCalls), method) == std::end(renderCalls)) {
+        if (std::find(std::begin(renderCalls), std::end(renderCalls), method) ==
+            std::end(renderCalls)) {
             return "a frame called " + line;
         }
         if (method.starts_with("CanvasWrapper::")) canvas.push_back(line);
@@ -331,12 +337,13 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
         if (i >= canvas.size()) return number + " is missing: expected " + std::string(expected[i]);
         if (i >= expected.size()) return number + " is one too many: " + std::string(canvas[i]);
         if (methodOf(canvas[i]) != expected[i]) {
-            return number + " is " + std::string(canvas[i]) + ", expected " + std::string(expected[i]);
+            return number + " is " + std::string(canvas[i]) + ", expected " +
+                   std::string(expected[i]);
         }
     }
 
-    const std::string size = "CanvasWrapper::GetSize -> " + std::to_string(world.canvasSize.X) + " " +
-                             std::to_string(world.canvasSize.Y);
+    const std::string size = "CanvasWrapper::GetSize -> " + std::to_string(world.canvasSize.X) +
+                             " " + std::to_string(world.canvasSize.Y);
     if (canvas[0] != size) return "the frame read " + std::string(canvas[0]) + ", expected " + size;
     std::size_t at = 1;
     for (int box = 0; box < 4; ++box) {
@@ -353,7 +360,8 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
             return std::string(drawing) + " after " + std::string(measuring);
         }
         if (team && !measured.starts_with(quoted(std::to_string(team->score)) + " ")) {
-            return std::string(measuring) + " for a team whose score is " + std::to_string(team->score);
+            return std::string(measuring) + " for a team whose score is " +
+                   std::to_string(team->score);
         }
         at += std::size(boxWithText);
     }
@@ -411,7 +419,8 @@ std::string InvariantChecker::check(const Command& command, const Before& before
                    "remains";
         }
     } else {
-        if (!hooksAreAllOrNone(world)) return "the hooks are neither none nor the six match events in order";
+        if (!hooksAreAllOrNone(world))
+            return "the hooks are neither none nor the six match events in order";
         if (world.drawables.size() > 1) return "more than one drawable is registered";
         const sim::CVar* setting = findCvar(world, settingName);
         if (!setting || setting->boundFlags.size() != 1 || setting->changeCallbacks.size() != 1) {
@@ -448,7 +457,8 @@ std::string InvariantChecker::check(const Command& command, const Before& before
 // Switching on is the old text "0" and a new value that reads on; switching
 // off is any other old text and a new value that reads off. Anything else
 // only reads the new value.
-std::string InvariantChecker::checkSettingChange(const Command& command, const Before& before) const {
+std::string InvariantChecker::checkSettingChange(const Command& command,
+                                                 const Before& before) const {
     const sim::World& world = host_.world;
     if (!before.loaded || command.name != settingName) return {};
     const bool on = readsOn(command.value);
@@ -481,7 +491,8 @@ std::string InvariantChecker::checkEvent(const Command& command, const Before& b
     }
     if (event->starts) {
         if (world.inGame || world.inOnlineGame) {
-            if (!displayShows(world, before.display, 1)) return "a start event in a game" + displayLeftAt(world);
+            if (!displayShows(world, before.display, 1))
+                return "a start event in a game" + displayLeftAt(world);
             return {};
         }
         const std::vector<std::string> asking{"GameWrapper::IsInGame -> false",

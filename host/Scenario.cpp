@@ -167,7 +167,8 @@ public:
     }
 
     void end() const {
-        if (!done()) throw std::invalid_argument("unexpected " + quote(peek()) + "; usage: " + usage_);
+        if (!done())
+            throw std::invalid_argument("unexpected " + quote(peek()) + "; usage: " + usage_);
     }
 
     [[noreturn]] void fail() const { throw std::invalid_argument("usage: " + usage_); }
@@ -176,7 +177,8 @@ public:
         const std::string& text = word();
         int value = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        if (error != std::errc() || end != text.data() + text.size() || value < min ||
+            value > max) {
             throw std::invalid_argument("expected an integer from " + std::to_string(min) + " to " +
                                         std::to_string(max) + ", got " + quote(text));
         }
@@ -294,7 +296,8 @@ void parseServer(Arguments& args, Command& command) {
             command.number = args.integer(0, 255);
         }
     } else {
-        throw std::invalid_argument("expected null, seconds, teams, team or player, got " + quote(what));
+        throw std::invalid_argument("expected null, seconds, teams, team or player, got " +
+                                    quote(what));
     }
 }
 
@@ -332,9 +335,10 @@ Command parseCommand(const std::vector<std::string>& words) {
             command.on = args.onOff();
         });
     } else if (name == "server") {
-        parse("server local|online null | seconds N | teams null|empty | team I [num N] [score S] "
-              "[color R G B A] | player null|N",
-              [&](Arguments& args) { parseServer(args, command); });
+        parse(
+            "server local|online null | seconds N | teams null|empty | team I [num N] [score S] "
+            "[color R G B A] | player null|N",
+            [&](Arguments& args) { parseServer(args, command); });
     } else if (name == "car") {
         parse("car none | noboost | boost F", [&](Arguments& args) {
             const std::string& kind = args.word();

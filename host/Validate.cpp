@@ -104,8 +104,9 @@ std::string randomMatches(std::uint64_t seed) {
 // Every pair of old and new setting texts, mostly in a match: only exactly
 // "0" to on switches on, and anything else to off switches off.
 std::string oddSettingTexts(std::uint64_t seed) {
-    constexpr std::string_view texts[] = {"0",  "1",  "00", "1.0", "true", " 1", "",           "2",
-                                          "-1", "01", "+1", "1 ",  "0x1",  "-0", "2147483648", "abc"};
+    constexpr std::string_view texts[] = {"0",   "1",  "00",         "1.0", "true", " 1",
+                                          "",    "2",  "-1",         "01",  "+1",   "1 ",
+                                          "0x1", "-0", "2147483648", "abc"};
     Choices choices = Choices::seeded(seed, 4096);
     std::string text = std::string(matchWorld) + "load\n";
     for (std::string_view old : texts) {
@@ -279,7 +280,8 @@ unsigned long processId() { return static_cast<unsigned long>(getpid()); }
 
 Outcome runChild(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
     const int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
@@ -340,10 +342,12 @@ int validate(int argc, char** argv) {
         if (argument == "--list") {
             list = true;
         } else if (argument == "--seed" && i + 1 < argc) {
-            if (!readSeed(argv[++i], seed)) return fail("bad seed " + std::string(argv[i]) + "\n" + usage);
+            if (!readSeed(argv[++i], seed))
+                return fail("bad seed " + std::string(argv[i]) + "\n" + usage);
         } else if (argument == "--check" && i + 1 < argc) {
             onlyCheck = argv[++i];
-            if (!findCheck(onlyCheck)) return fail("unknown check " + onlyCheck + "; --list names them\n");
+            if (!findCheck(onlyCheck))
+                return fail("unknown check " + onlyCheck + "; --list names them\n");
         } else if (argument.starts_with("-") || !pluginPath.empty()) {
             return fail(usage);
         } else {
@@ -365,8 +369,8 @@ int validate(int argc, char** argv) {
                                   ("korvane-validate-" + std::to_string(processId()) + "-" + name))
                                      .string();
         const auto started = std::chrono::steady_clock::now();
-        const Outcome outcome =
-            runChild({executablePath(), std::string(childOption), name, std::to_string(seed), base, pluginPath});
+        const Outcome outcome = runChild({executablePath(), std::string(childOption), name,
+                                          std::to_string(seed), base, pluginPath});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         std::printf("%s %s seed %llu %.2fs\n", outcome.passed ? "PASS" : "FAIL", name.c_str(),
                     static_cast<unsigned long long>(seed), took.count());

@@ -32,14 +32,8 @@ void deleteMe() {
 }
 
 const PluginDescriptor exports = {
-    BakkesMod::Plugin::pluginApiVersion,
-    __FILE__,
-    "Korvane",
-    "Korvane",
-    "2.0",
-    BakkesMod::Plugin::pluginTypeOverlay,
-    getPlugin,
-    deleteMe,
+    BakkesMod::Plugin::pluginApiVersion,  __FILE__,  "Korvane", "Korvane", "2.0",
+    BakkesMod::Plugin::pluginTypeOverlay, getPlugin, deleteMe,
 };
 
 void Korvane::onLoad() {

@@ -37,7 +37,8 @@ void Korvane::hookMatchEvents() {
 void Korvane::startOverlay(std::string) {
     if (!gameWrapper->IsInGame() && !gameWrapper->IsInOnlineGame()) return;
     if (!drawableRegistered) {
-        if (*enabled) gameWrapper->RegisterDrawable([this](CanvasWrapper canvas) { render(canvas); });
+        if (*enabled)
+            gameWrapper->RegisterDrawable([this](CanvasWrapper canvas) { render(canvas); });
         // Set even when switched off: the next stop event clears it.
         drawableRegistered = true;
     }

@@ -25,8 +25,10 @@ int Korvane::secondsRemaining() {
     ServerWrapper localServer = gameWrapper->GetGameEventAsServer();
     ServerWrapper onlineGame = gameWrapper->GetOnlineGame();
     // In a game the local server alone decides, even when it is null.
-    if (gameWrapper->IsInGame()) return localServer.IsNull() ? -1 : localServer.GetSecondsRemaining();
-    if (gameWrapper->IsInOnlineGame()) return onlineGame.IsNull() ? -1 : onlineGame.GetSecondsRemaining();
+    if (gameWrapper->IsInGame())
+        return localServer.IsNull() ? -1 : localServer.GetSecondsRemaining();
+    if (gameWrapper->IsInOnlineGame())
+        return onlineGame.IsNull() ? -1 : onlineGame.GetSecondsRemaining();
     return -1;
 }
 
@@ -98,9 +100,9 @@ void Korvane::render(CanvasWrapper canvas) {
     const float boostScale = static_cast<float>(side / 24);
     boostTextSize = canvas.GetStringSize(boostText, boostScale, boostScale);
     const int inset = wrapToInt(3 * std::int64_t{width} / 100);
-    boostTextPos = centredOn({width - side / 2 - inset,
-                              wrapToInt(std::int64_t{height} - side / 2 - inset)},
-                             boostTextSize);
+    boostTextPos =
+        centredOn({width - side / 2 - inset, wrapToInt(std::int64_t{height} - side / 2 - inset)},
+                  boostTextSize);
     const BoostBand band = boostBand(boostPercent);
     fillBox(canvas, boostBoxPos, band.fill, boostBoxSize);
     canvas.SetPosition(boostTextPos);

@@ -5,6 +5,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
 
+stage_format() { scripts/format.sh --check; }
 stage_unit() { scripts/build.sh && ctest --test-dir build --output-on-failure -j "$(nproc)"; }
 stage_sanitize() { scripts/sanitize.sh; }
 stage_fuzz() { scripts/fuzz.sh; }
@@ -14,7 +15,7 @@ stage_windows() { scripts/windows-check.sh; }
 passed=0
 failed=0
 failures=()
-for stage in unit sanitize fuzz validate windows; do
+for stage in format unit sanitize fuzz validate windows; do
   echo "=== $stage"
   start=$SECONDS
   if "stage_$stage"; then

@@ -116,7 +116,8 @@ TEST_F(FactoryTest, DescriptorIsSixtyFourBytesOfEightSlots) {
     EXPECT_EQ(slot(0), 95u);
     const std::string source = text(1);
     EXPECT_EQ(source.front(), '/') << source;
-    EXPECT_EQ(source.substr(source.size() - std::strlen("/plugin/Korvane.cpp")), "/plugin/Korvane.cpp");
+    EXPECT_EQ(source.substr(source.size() - std::strlen("/plugin/Korvane.cpp")),
+              "/plugin/Korvane.cpp");
     EXPECT_EQ(text(2), "Korvane");
     EXPECT_EQ(text(3), "Korvane");
     EXPECT_EQ(text(4), "2.0");
@@ -127,19 +128,19 @@ TEST_F(FactoryTest, DescriptorIsSixtyFourBytesOfEightSlots) {
 
 TEST_F(FactoryTest, ExportsTheBaseClassAndNothingOfKorvane) {
     const char* const baseMembers[] = {
-        "_ZN9BakkesMod6Plugin15BakkesModPluginC1Ev",       // default constructor
-        "_ZN9BakkesMod6Plugin15BakkesModPluginC1ERKS1_",   // copy constructor
-        "_ZN9BakkesMod6Plugin15BakkesModPluginC1EOS1_",    // move constructor
-        "_ZN9BakkesMod6Plugin15BakkesModPluginD1Ev",       // destructor
-        "_ZN9BakkesMod6Plugin15BakkesModPluginaSERKS1_",   // copy assignment
-        "_ZN9BakkesMod6Plugin15BakkesModPluginaSEOS1_",    // move assignment
+        "_ZN9BakkesMod6Plugin15BakkesModPluginC1Ev",      // default constructor
+        "_ZN9BakkesMod6Plugin15BakkesModPluginC1ERKS1_",  // copy constructor
+        "_ZN9BakkesMod6Plugin15BakkesModPluginC1EOS1_",   // move constructor
+        "_ZN9BakkesMod6Plugin15BakkesModPluginD1Ev",      // destructor
+        "_ZN9BakkesMod6Plugin15BakkesModPluginaSERKS1_",  // copy assignment
+        "_ZN9BakkesMod6Plugin15BakkesModPluginaSEOS1_",   // move assignment
         "_ZN9BakkesMod6Plugin15BakkesModPlugin6onLoadEv",
         "_ZN9BakkesMod6Plugin15BakkesModPlugin8onUnloadEv",
-        "_ZTVN9BakkesMod6Plugin15BakkesModPluginE",        // virtual-function table
+        "_ZTVN9BakkesMod6Plugin15BakkesModPluginE",  // virtual-function table
     };
     for (const char* name : baseMembers) EXPECT_NE(library.symbol(name), nullptr) << name;
-    for (const char* name : {"_ZN7Korvane6onLoadEv", "_ZN7Korvane6renderE13CanvasWrapper",
-                             "_ZTV7Korvane"}) {
+    for (const char* name :
+         {"_ZN7Korvane6onLoadEv", "_ZN7Korvane6renderE13CanvasWrapper", "_ZTV7Korvane"}) {
         EXPECT_EQ(library.symbol(name), nullptr) << name;
     }
 }

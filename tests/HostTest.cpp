@@ -49,8 +49,8 @@ protected:
 }  // namespace
 
 TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
-    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" + load() +
-            "event \"" + startRound + "\"\nframe");
+    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" + load() + "event \"" +
+            startRound + "\"\nframe");
     ASSERT_EQ(host.world.hooks.size(), 6u);
     ASSERT_EQ(host.world.drawables.size(), 1u);
     runEach("unload");
@@ -63,7 +63,7 @@ TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
     }
 
     trace.clear();
-    runEach("event \"" + startRound + "\"\n"
+    runEach("event \"" + startRound + "\"\n" +
             "event \"Function TAGame.Ball_TA.EventExploded\"\n"
             "frame\n"
             "cvar overlayplugin_enabled 0\n"
@@ -71,7 +71,8 @@ TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
             "cvar cl_rendering_scaleform_disabled 1\n"
             "frame\n");
     EXPECT_TRUE(pluginCalls().empty());
-    EXPECT_EQ(host.world.findCvar("overlayplugin_enabled")->text, "1");  // the setting outlives the plugin
+    // The setting outlives the plugin.
+    EXPECT_EQ(host.world.findCvar("overlayplugin_enabled")->text, "1");
 }
 
 TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
@@ -83,8 +84,9 @@ TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
     for (const auto& line : trace) logs += line == "CVarManagerWrapper::log \"mmmm yes despacito\"";
     EXPECT_EQ(logs, 2);
     EXPECT_EQ(trace[0], "# 1: cvar overlayplugin_enabled 1");
-    EXPECT_EQ(trace[2], "## descriptor: api 95, source \"Korvane.cpp\", class \"Korvane\", name "
-                        "\"Korvane\", version \"2.0\", type 191");
+    EXPECT_EQ(trace[2],
+              "## descriptor: api 95, source \"Korvane.cpp\", class \"Korvane\", name "
+              "\"Korvane\", version \"2.0\", type 191");
 }
 
 TEST_F(HostTest, ShutsThePluginDownAtTheEnd) {
@@ -94,9 +96,10 @@ TEST_F(HostTest, ShutsThePluginDownAtTheEnd) {
 }
 
 TEST_F(HostTest, FailedExpectationsAreReportedAndRunGoesOn) {
-    EXPECT_EQ(run("expect hooks 1\nexpect cvar cl_rendering_scaleform_disabled \"1\"\n"
-                  "expect cvar nobody x\ncvar nobody y\nexpect cvar nobody y\nexpect drawables 0\n"),
-              1);
+    EXPECT_EQ(
+        run("expect hooks 1\nexpect cvar cl_rendering_scaleform_disabled \"1\"\n"
+            "expect cvar nobody x\ncvar nobody y\nexpect cvar nobody y\nexpect drawables 0\n"),
+        1);
     EXPECT_EQ(errors,
               "s.txt:1: expected hooks 1, got 0\n"
               "s.txt:2: expected cvar cl_rendering_scaleform_disabled \"1\", got \"0\"\n"
@@ -113,7 +116,10 @@ TEST(Descriptor, IsRefusedUnlessItMatchesTheExports) {
     static char text[] = "x";
     auto getPlugin = +[]() -> std::uintptr_t { return 0; };
     auto deleteMe = +[]() {};
-    auto otherDeleteMe = +[]() { static int calls; ++calls; };
+    auto otherDeleteMe = +[]() {
+        static int calls;
+        ++calls;
+    };
     const PluginDescriptor good{95, text, text, text, text, 191, getPlugin, deleteMe};
     EXPECT_EQ(host::checkDescriptor(&good, getPlugin, deleteMe), "");
 
@@ -127,7 +133,8 @@ TEST(Descriptor, IsRefusedUnlessItMatchesTheExports) {
     noName.pluginName = nullptr;
     EXPECT_EQ(host::checkDescriptor(nullptr, getPlugin, deleteMe), "no descriptor 'exports'");
     EXPECT_EQ(host::checkDescriptor(&good, nullptr, deleteMe), "no function 'getPlugin'");
-    EXPECT_EQ(host::checkDescriptor(&oldApi, getPlugin, deleteMe), "descriptor API version 94, expected 95");
+    EXPECT_EQ(host::checkDescriptor(&oldApi, getPlugin, deleteMe),
+              "descriptor API version 94, expected 95");
     EXPECT_EQ(host::checkDescriptor(&highBits, getPlugin, deleteMe),
               "descriptor API version 4294967391, expected 95");
     EXPECT_EQ(host::checkDescriptor(&otherEntry, getPlugin, deleteMe),

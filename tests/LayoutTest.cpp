@@ -9,6 +9,7 @@
 using namespace overlay;
 
 TEST(ClockText, FollowsTheTableOfExamples) {
+    // clang-format off
     const struct {
         int seconds;
         const char* text;
@@ -18,6 +19,7 @@ TEST(ClockText, FollowsTheTableOfExamples) {
         {-60, "-1:00"}, {-61, "-1:-1"}, {-75, "-1:15"}, {INT_MIN, "-35791394:-8"},
         {INT_MAX, "35791394:07"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string text = "stale";
         formatClock(c.seconds, text);
@@ -79,6 +81,7 @@ TEST(BoostBands, ChangeAt81And11) {
 }
 
 TEST(TeamColour, IsTheLowByteOfTheTruncatedProduct) {
+    // clang-format off
     const struct {
         float component;
         int byte;
@@ -89,6 +92,7 @@ TEST(TeamColour, IsTheLowByteOfTheTruncatedProduct) {
         {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), 255},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(colorByte(c.component), c.byte) << c.component;
 }
 

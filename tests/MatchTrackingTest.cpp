@@ -13,7 +13,8 @@ std::string eventName(std::size_t row) { return std::string(matchEvents[row].nam
 
 std::vector<std::string> eachEvent(const char* call) {
     std::vector<std::string> calls;
-    for (const auto& event : matchEvents) calls.push_back(std::string(call) + " " + host::quoted(event.name));
+    for (const auto& event : matchEvents)
+        calls.push_back(std::string(call) + " " + host::quoted(event.name));
     return calls;
 }
 
@@ -24,13 +25,14 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 
 const std::string readDisplay = "CVarManagerWrapper::getCvar \"cl_rendering_scaleform_disabled\"";
 std::vector<std::string> displayReads(int value) {
-    return {readDisplay,
-            "CVarWrapper::getIntValue \"cl_rendering_scaleform_disabled\" -> " + std::to_string(value)};
+    return {readDisplay, "CVarWrapper::getIntValue \"cl_rendering_scaleform_disabled\" -> " +
+                             std::to_string(value)};
 }
 std::vector<std::string> displaySet(int from, int to) {
     return displayReads(from) +
-           std::vector<std::string>{readDisplay, "CVarWrapper::setValue \"cl_rendering_scaleform_disabled\" " +
-                                                     std::to_string(to)};
+           std::vector<std::string>{
+               readDisplay,
+               "CVarWrapper::setValue \"cl_rendering_scaleform_disabled\" " + std::to_string(to)};
 }
 
 }  // namespace
@@ -43,13 +45,15 @@ protected:
         load();
         if (hooked) plugin.hookMatchEvents();
         if (registered) plugin.startOverlay("");
-        given(std::string(game) + "\ncvar cl_rendering_scaleform_disabled " + std::to_string(display));
+        given(std::string(game) + "\ncvar cl_rendering_scaleform_disabled " +
+              std::to_string(display));
     }
 
     CVarWrapper setting() { return host.cvarManager->getCvar("overlayplugin_enabled"); }
 };
 
 TEST_F(MatchTrackingTest, DrawableFollowsStartAndStop) {
+    // clang-format off
     const struct {
         const char* name;
         bool registered, on;
@@ -87,6 +91,7 @@ TEST_F(MatchTrackingTest, DrawableFollowsStartAndStop) {
         {"stop with nothing registered, display 1", false, true, "ingame off", 1, &Korvane::stopOverlay,
          displaySet(1, 0), false, 0, "0"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         start(true, c.registered, c.on, c.game, c.display);
@@ -147,8 +152,9 @@ TEST_F(MatchTrackingTest, SettingChangesFollowTheOldText) {
             plugin.onEnabledChanged(oldText, cvar);
 
             ASSERT_FALSE(calls.empty());
-            EXPECT_EQ(calls[0], std::string("CVarWrapper::getBoolValue \"overlayplugin_enabled\" -> ") +
-                                    (nowOn ? "true" : "false"));
+            EXPECT_EQ(calls[0],
+                      std::string("CVarWrapper::getBoolValue \"overlayplugin_enabled\" -> ") +
+                          (nowOn ? "true" : "false"));
             if (switchOn) {
                 EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.begin() + 7),
                           eachEvent("GameWrapper::HookEvent"));
@@ -156,7 +162,8 @@ TEST_F(MatchTrackingTest, SettingChangesFollowTheOldText) {
                 EXPECT_TRUE(plugin.drawableRegistered);
                 EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "1");
             } else if (switchOff) {
-                EXPECT_EQ(calls, std::vector<std::string>{calls[0]} + eachEvent("GameWrapper::UnhookEvent") +
+                EXPECT_EQ(calls, std::vector<std::string>{calls[0]} +
+                                     eachEvent("GameWrapper::UnhookEvent") +
                                      std::vector<std::string>{"GameWrapper::UnregisterDrawables"} +
                                      displaySet(1, 0));
                 EXPECT_FALSE(plugin.eventsHooked);
@@ -214,13 +221,14 @@ TEST_F(MatchTrackingTest, OddTextThenOffLeavesNoHooks) {
 
 TEST_F(MatchTrackingTest, ScaleformWritesOnlyWhenItDiffers) {
     load();
-    for (auto [held, wanted, writes] : {std::tuple{"1", true, false}, std::tuple{"2", true, true},
-                                         std::tuple{"0", false, false}, std::tuple{"-1", false, true},
-                                         std::tuple{"x", false, false}}) {
+    for (auto [held, wanted, writes] :
+         {std::tuple{"1", true, false}, std::tuple{"2", true, true}, std::tuple{"0", false, false},
+          std::tuple{"-1", false, true}, std::tuple{"x", false, false}}) {
         given(std::string("cvar cl_rendering_scaleform_disabled ") + held);
         plugin.setScaleformDisabled(wanted);
         EXPECT_EQ(callsStartingWith("CVarWrapper::setValue").size(), writes ? 1u : 0u) << held;
-        EXPECT_EQ(callsStartingWith("CVarManagerWrapper::getCvar").size(), writes ? 2u : 1u) << held;
+        EXPECT_EQ(callsStartingWith("CVarManagerWrapper::getCvar").size(), writes ? 2u : 1u)
+            << held;
         if (writes) {
             EXPECT_EQ(text("cl_rendering_scaleform_disabled"), wanted ? "1" : "0");
         }
@@ -238,7 +246,8 @@ TEST_F(MatchTrackingTest, LoadRegistersBindsAndShowsTheGameDisplay) {
               "\ncvar cl_rendering_scaleform_disabled 1");
         plugin.onLoad();
         std::vector<std::string> expected = {
-            "CVarManagerWrapper::registerCvar \"overlayplugin_enabled\" \"0\" \"Enables the overlay "
+            "CVarManagerWrapper::registerCvar \"overlayplugin_enabled\" \"0\" \"Enables the "
+            "overlay "
             "plugin.\" true false 0 false 0 true",
             "CVarWrapper::bindTo \"overlayplugin_enabled\"",
             "CVarManagerWrapper::getCvar \"overlayplugin_enabled\"",

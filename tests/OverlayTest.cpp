@@ -26,15 +26,18 @@ Vector2 middleOf(Vector2 position, Vector2F size) {
 
 using OverlayTest = PluginFixture;
 
+// clang-format off
 #define EXPECT_VECTOR2(actual, x, y)    \
     do {                                \
         EXPECT_EQ((actual).X, x) << #actual; \
         EXPECT_EQ((actual).Y, y) << #actual; \
     } while (0)
+// clang-format on
 
 TEST_F(OverlayTest, LayoutFollowsTheCanvas) {
     // Text reference points are read back as the middle of each placed text;
     // the built-in font measures even sizes at whole scales.
+    // clang-format off
     const struct {
         Vector2 canvas;
         Vector2 boostBox, boostPos, boostRef;
@@ -58,6 +61,7 @@ TEST_F(OverlayTest, LayoutFollowsTheCanvas) {
          {52, 166}, {376, 0}, {573, 0}, {402, 83}, {599, 83},
          4, 3, 3},
     };
+    // clang-format on
     inMatch();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.canvas.X) + "x" + std::to_string(c.canvas.Y));
@@ -65,14 +69,17 @@ TEST_F(OverlayTest, LayoutFollowsTheCanvas) {
         EXPECT_VECTOR2(plugin.canvasSize, c.canvas.X, c.canvas.Y);
         EXPECT_VECTOR2(plugin.boostBoxSize, c.boostBox.X, c.boostBox.Y);
         EXPECT_VECTOR2(plugin.boostBoxPos, c.boostPos.X, c.boostPos.Y);
-        EXPECT_VECTOR2(middleOf(plugin.boostTextPos, plugin.boostTextSize), c.boostRef.X, c.boostRef.Y);
+        EXPECT_VECTOR2(middleOf(plugin.boostTextPos, plugin.boostTextSize), c.boostRef.X,
+                       c.boostRef.Y);
         EXPECT_VECTOR2(plugin.clockBoxSize, c.clockBox.X, c.clockBox.Y);
         EXPECT_VECTOR2(plugin.clockBoxPos, c.clockPos.X, c.clockPos.Y);
-        EXPECT_VECTOR2(middleOf(plugin.clockTextPos, plugin.clockTextSize), c.clockRef.X, c.clockRef.Y);
+        EXPECT_VECTOR2(middleOf(plugin.clockTextPos, plugin.clockTextSize), c.clockRef.X,
+                       c.clockRef.Y);
         EXPECT_VECTOR2(plugin.scoreBoxSize, c.scoreBox.X, c.scoreBox.Y);
         EXPECT_VECTOR2(plugin.ownScoreBoxPos, c.ownPos.X, c.ownPos.Y);
         EXPECT_VECTOR2(plugin.opposingScoreBoxPos, c.opposingPos.X, c.opposingPos.Y);
-        EXPECT_VECTOR2(middleOf(plugin.ownScoreTextPos, plugin.ownScoreTextSize), c.ownRef.X, c.ownRef.Y);
+        EXPECT_VECTOR2(middleOf(plugin.ownScoreTextPos, plugin.ownScoreTextSize), c.ownRef.X,
+                       c.ownRef.Y);
         EXPECT_VECTOR2(middleOf(plugin.opposingScoreTextPos, plugin.opposingScoreTextSize),
                        c.opposingRef.X, c.opposingRef.Y);
         EXPECT_EQ(measuredScales(calls),
@@ -106,37 +113,38 @@ TEST_F(OverlayTest, TextScalesReachOneAtTheirThresholds) {
 TEST_F(OverlayTest, DrawsTheBoxesThenTheirTextsInOrder) {
     inMatch();
     renderAt(1920, 1080);
-    EXPECT_EQ(callsStartingWith("CanvasWrapper::"), (std::vector<std::string>{
-        "CanvasWrapper::GetSize -> 1920 1080",
-        "CanvasWrapper::GetStringSize \"33\" 9 9 -> 108 72",
-        "CanvasWrapper::SetPosition 1642 802",
-        "CanvasWrapper::SetColor 150 90 40 200",
-        "CanvasWrapper::FillBox 229 229",
-        "CanvasWrapper::SetPosition 1695 873",
-        "CanvasWrapper::SetColor 255 235 130 255",
-        "CanvasWrapper::DrawString \"33\" 9 9",
-        "CanvasWrapper::GetStringSize \"1:05\" 6 6 -> 144 48",
-        "CanvasWrapper::SetPosition 821 0",
-        "CanvasWrapper::SetColor 0 0 0 200",
-        "CanvasWrapper::FillBox 279 89",
-        "CanvasWrapper::SetPosition 888 20",
-        "CanvasWrapper::SetColor 255 255 255 255",
-        "CanvasWrapper::DrawString \"1:05\" 6 6",
-        "CanvasWrapper::GetStringSize \"2\" 6 6 -> 36 48",
-        "CanvasWrapper::SetPosition 721 0",
-        "CanvasWrapper::SetColor 25 102 255 200",
-        "CanvasWrapper::FillBox 100 89",
-        "CanvasWrapper::SetPosition 753 20",
-        "CanvasWrapper::SetColor 255 252 250 255",
-        "CanvasWrapper::DrawString \"2\" 6 6",
-        "CanvasWrapper::GetStringSize \"1\" 6 6 -> 36 48",
-        "CanvasWrapper::SetPosition 1100 0",
-        "CanvasWrapper::SetColor 255 127 51 200",
-        "CanvasWrapper::FillBox 100 89",
-        "CanvasWrapper::SetPosition 1132 20",
-        "CanvasWrapper::SetColor 255 252 250 255",
-        "CanvasWrapper::DrawString \"1\" 6 6",
-    }));
+    EXPECT_EQ(callsStartingWith("CanvasWrapper::"),
+              (std::vector<std::string>{
+                  "CanvasWrapper::GetSize -> 1920 1080",
+                  "CanvasWrapper::GetStringSize \"33\" 9 9 -> 108 72",
+                  "CanvasWrapper::SetPosition 1642 802",
+                  "CanvasWrapper::SetColor 150 90 40 200",
+                  "CanvasWrapper::FillBox 229 229",
+                  "CanvasWrapper::SetPosition 1695 873",
+                  "CanvasWrapper::SetColor 255 235 130 255",
+                  "CanvasWrapper::DrawString \"33\" 9 9",
+                  "CanvasWrapper::GetStringSize \"1:05\" 6 6 -> 144 48",
+                  "CanvasWrapper::SetPosition 821 0",
+                  "CanvasWrapper::SetColor 0 0 0 200",
+                  "CanvasWrapper::FillBox 279 89",
+                  "CanvasWrapper::SetPosition 888 20",
+                  "CanvasWrapper::SetColor 255 255 255 255",
+                  "CanvasWrapper::DrawString \"1:05\" 6 6",
+                  "CanvasWrapper::GetStringSize \"2\" 6 6 -> 36 48",
+                  "CanvasWrapper::SetPosition 721 0",
+                  "CanvasWrapper::SetColor 25 102 255 200",
+                  "CanvasWrapper::FillBox 100 89",
+                  "CanvasWrapper::SetPosition 753 20",
+                  "CanvasWrapper::SetColor 255 252 250 255",
+                  "CanvasWrapper::DrawString \"2\" 6 6",
+                  "CanvasWrapper::GetStringSize \"1\" 6 6 -> 36 48",
+                  "CanvasWrapper::SetPosition 1100 0",
+                  "CanvasWrapper::SetColor 255 127 51 200",
+                  "CanvasWrapper::FillBox 100 89",
+                  "CanvasWrapper::SetPosition 1132 20",
+                  "CanvasWrapper::SetColor 255 252 250 255",
+                  "CanvasWrapper::DrawString \"1\" 6 6",
+              }));
     // Each score is looked up once to measure and once to draw.
     EXPECT_EQ(callsStartingWith("TeamInfoWrapper::GetScore").size(), 4u);
 }
@@ -188,7 +196,8 @@ TEST_F(OverlayTest, EmptyOpposingTeamGetsABoxWithoutText) {
 TEST_F(OverlayTest, TeamColourIgnoresItsOpacity) {
     inMatch("server local team 0 color 1.0 0.5 0.2 0.01");
     renderAt(1920, 1080);
-    EXPECT_EQ(callsStartingWith("CanvasWrapper::SetColor")[4], "CanvasWrapper::SetColor 255 127 51 200");
+    EXPECT_EQ(callsStartingWith("CanvasWrapper::SetColor")[4],
+              "CanvasWrapper::SetColor 255 127 51 200");
 }
 
 TEST_F(OverlayTest, ScoresAreDrawnInDecimal) {
@@ -202,8 +211,9 @@ TEST_F(OverlayTest, ScoresAreDrawnInDecimal) {
 
 TEST_F(OverlayTest, ExtremeCanvasSizesStayDefined) {
     inMatch();
-    for (auto [width, height] : {std::pair{0, 0}, std::pair{16384, 16384}, std::pair{INT_MAX, INT_MIN},
-                                 std::pair{INT_MIN, INT_MAX}, std::pair{-1, -1}}) {
+    for (auto [width, height] :
+         {std::pair{0, 0}, std::pair{16384, 16384}, std::pair{INT_MAX, INT_MIN},
+          std::pair{INT_MIN, INT_MAX}, std::pair{-1, -1}}) {
         renderAt(width, height);
         EXPECT_EQ(callsStartingWith("CanvasWrapper::").size(), 29u) << width << "x" << height;
     }
@@ -226,9 +236,9 @@ TEST_F(OverlayTest, BoostIsATruncatedSinglePrecisionPercentage) {
         const char* car;
         int percent;
     } cases[] = {
-        {"car boost 0.335", 33}, {"car boost 0.999", 99}, {"car boost 1.0", 100},
-        {"car boost 0", 0},      {"car boost -0.001", 0}, {"car none", -1},
-        {"car noboost", -1},     {"car boost nan", 0},    {"car boost inf", INT_MAX},
+        {"car boost 0.335", 33},     {"car boost 0.999", 99}, {"car boost 1.0", 100},
+        {"car boost 0", 0},          {"car boost -0.001", 0}, {"car none", -1},
+        {"car noboost", -1},         {"car boost nan", 0},    {"car boost inf", INT_MAX},
         {"car boost -inf", INT_MIN},
     };
     inMatch();
@@ -270,16 +280,19 @@ TEST_F(OverlayTest, TeamLookupsSearchInOrder) {
         {"server local player null", none, none},
         {"server local teams null", none, none},
         {"server local teams empty", none, none},
-        {"server local teams empty\nserver local team 0 num 1 score 10\nserver local player 1", 10, none},
+        {"server local teams empty\nserver local team 0 num 1 score 10\nserver local player 1", 10,
+         none},
         {"server local team 2 num 0 score 12\nserver local player 0", 10, 11},
-        {"server local null\nonline on\nserver online team 0 score 20\nserver online team 1 score 21\n"
+        {"server local null\nonline on\nserver online team 0 score 20\nserver online team 1 score "
+         "21\n"
          "server online player 1",
          21, 20},
         {"ingame off\nonline on\nserver online team 0 score 20\nserver online player 0", 20, none},
         {"ingame off", none, none},
     };
     for (const auto& c : cases) {
-        inMatch(std::string("server local team 0 score 10\nserver local team 1 score 11\n") + c.world);
+        inMatch(std::string("server local team 0 score 10\nserver local team 1 score 11\n") +
+                c.world);
         auto score = [](TeamWrapper team) { return team.IsNull() ? none : team.GetScore(); };
         EXPECT_EQ(score(plugin.ownTeam()), c.own) << c.world;
         EXPECT_EQ(score(plugin.opposingTeam()), c.opposing) << c.world;

@@ -40,16 +40,17 @@ protected:
     // Loaded with the setting on, in a match: two teams, scores 2 and 1.
     // The whole world is set afresh, so a test may call it once a case.
     void inMatch(std::string_view more = {}) {
-        given("cvar overlayplugin_enabled 1\n"
-              "ingame on\n"
-              "online off\n"
-              "server local null\n"
-              "server online null\n"
-              "server local seconds 65\n"
-              "server local team 0 score 2 color 0.1 0.4 1.0 1\n"
-              "server local team 1 score 1 color 1.0 0.5 0.2 1\n"
-              "server local player 0\n"
-              "car boost 0.335\n");
+        given(
+            "cvar overlayplugin_enabled 1\n"
+            "ingame on\n"
+            "online off\n"
+            "server local null\n"
+            "server online null\n"
+            "server local seconds 65\n"
+            "server local team 0 score 2 color 0.1 0.4 1.0 1\n"
+            "server local team 1 score 1 color 1.0 0.5 0.2 1\n"
+            "server local player 0\n"
+            "car boost 0.335\n");
         if (!loaded) load();
         given(more);
     }

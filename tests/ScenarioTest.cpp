@@ -42,13 +42,15 @@ TEST(ScenarioParser, NamesFileAndLineOfABadLine) {
         {"server remote null", "expected local or online, got 'remote'"},
         {"server local seconds 2147483648",
          "expected an integer from -2147483648 to 2147483647, got '2147483648'"},
-        {"server local seconds 1.5", "expected an integer from -2147483648 to 2147483647, got '1.5'"},
+        {"server local seconds 1.5",
+         "expected an integer from -2147483648 to 2147483647, got '1.5'"},
         {"server local teams full", "expected null or empty, got 'full'"},
         {"server local team 256", "expected an integer from 0 to 255, got '256'"},
         {"server local team 0 num 256", "expected an integer from 0 to 255, got '256'"},
-        {"server local team 0 color 1 2 3", "usage: server local|online null | seconds N | teams "
-                                            "null|empty | team I [num N] [score S] [color R G B A] | "
-                                            "player null|N"},
+        {"server local team 0 color 1 2 3",
+         "usage: server local|online null | seconds N | teams "
+         "null|empty | team I [num N] [score S] [color R G B A] | "
+         "player null|N"},
         {"server local team 0 score 1 score 2", "'score' given twice"},
         {"server local team 0 colour 1 1 1 1", "expected num, score or color, got 'colour'"},
         {"server local player -1", "expected an integer from 0 to 255, got '-1'"},
@@ -78,7 +80,8 @@ TEST(ScenarioParser, NamesFileAndLineOfABadLine) {
 }
 
 TEST(ScenarioParser, KeepsTheLineAsWrittenWithoutComment) {
-    auto commands = parseScenario("# heading\r\n\n  event  \"Function A.B\"  # why\r\nunload", "t.txt");
+    auto commands =
+        parseScenario("# heading\r\n\n  event  \"Function A.B\"  # why\r\nunload", "t.txt");
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].line, 3);
     EXPECT_EQ(commands[0].text, "event  \"Function A.B\"");
@@ -98,6 +101,7 @@ TEST(ScenarioParser, ReadsJsonStringsAndBareWords) {
 }
 
 TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
+    // clang-format off
     const struct {
         const char* text;
         float value;
@@ -108,6 +112,7 @@ TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
         {"1000e306", INFINITY}, {"0x1p9999", INFINITY}, {"0x0.001p-9999", 0.0f},
         {"2.4703282292062327e-324", 0.0f},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(only(std::string("car boost ") + c.text).amount, c.value) << c.text;
     }

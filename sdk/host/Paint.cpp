@@ -213,9 +213,7 @@ std::uint32_t hash2(std::uint32_t x, std::uint32_t y) {
     return h;
 }
 
-std::uint8_t clampByte(int value) {
-    return std::uint8_t(std::clamp(value, 0, 255));
-}
+std::uint8_t clampByte(int value) { return std::uint8_t(std::clamp(value, 0, 255)); }
 
 }  // namespace
 
@@ -306,8 +304,10 @@ void fillBox(Image& picture, Vector2 position, Vector2 size, Rgba color) {
     if (size.X <= 0 || size.Y <= 0 || color.a == 0 || !isPaintable(picture)) return;
     const std::int64_t x0 = std::max<std::int64_t>(position.X, 0);
     const std::int64_t y0 = std::max<std::int64_t>(position.Y, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(position.X) + size.X, picture.width);
-    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(position.Y) + size.Y, picture.height);
+    const std::int64_t x1 =
+        std::min<std::int64_t>(std::int64_t(position.X) + size.X, picture.width);
+    const std::int64_t y1 =
+        std::min<std::int64_t>(std::int64_t(position.Y) + size.Y, picture.height);
     if (x0 >= x1 || y0 >= y1) return;
     blendRect(picture, int(x0), int(x1), int(y0), int(y1), color);
 }

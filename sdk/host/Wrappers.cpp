@@ -138,11 +138,10 @@ void CVarWrapper::setValue(int value) {
 }
 
 CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue,
-                                             std::string description, bool searchable,
-                                             bool hasMin, float min, bool hasMax, float max,
-                                             bool saveToConfig) {
-    worldAt(memory).trace.call("CVarManagerWrapper::registerCvar", name, defaultValue, description, searchable,
-                 hasMin, min, hasMax, max, saveToConfig);
+                                             std::string description, bool searchable, bool hasMin,
+                                             float min, bool hasMax, float max, bool saveToConfig) {
+    worldAt(memory).trace.call("CVarManagerWrapper::registerCvar", name, defaultValue, description,
+                               searchable, hasMin, min, hasMax, max, saveToConfig);
     return CVarWrapper(addressOf(&worldAt(memory).registerCvar(name, defaultValue)));
 }
 
@@ -152,7 +151,9 @@ CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
     return CVarWrapper(cvar && cvar->registered ? addressOf(cvar) : 0);
 }
 
-void CVarManagerWrapper::log(std::string text) { worldAt(memory).trace.call("CVarManagerWrapper::log", text); }
+void CVarManagerWrapper::log(std::string text) {
+    worldAt(memory).trace.call("CVarManagerWrapper::log", text);
+}
 
 // The game.
 
@@ -182,7 +183,8 @@ bool GameWrapper::IsInGame() const {
 }
 
 bool GameWrapper::IsInOnlineGame() const {
-    return worldAt(memory).trace.returns(worldAt(memory).inOnlineGame, "GameWrapper::IsInOnlineGame");
+    return worldAt(memory).trace.returns(worldAt(memory).inOnlineGame,
+                                         "GameWrapper::IsInOnlineGame");
 }
 
 ServerWrapper GameWrapper::GetGameEventAsServer() const {
