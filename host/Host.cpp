@@ -1,6 +1,6 @@
 #include "Host.h"
 
-#include <filesystem>
+#include <new>
 #include <string_view>
 
 #include "Png.h"
@@ -63,7 +63,9 @@ void Host::load(const std::string& path) {
     std::string problem = checkDescriptor(descriptor, getPlugin, deleteMe);
     if (problem.empty()) {
         world.trace.note(describeDescriptor(*descriptor));
-        plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(getPlugin());
+        const std::uintptr_t singleton = getPlugin();
+        if (singleton != 0)
+            plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(singleton);
         if (!plugin_) problem = "getPlugin gave no plugin object";
     }
     if (!problem.empty()) {
@@ -93,40 +95,15 @@ sim::Server& Host::server(Slot slot) {
     return *server;
 }
 
-namespace {
-
-// A frame's name is scenario text, which is UTF-8. A path made from plain
-// chars would be read in the system's code page on Windows.
-std::filesystem::path pathFromUtf8(const std::string& text) {
-    try {
-        return std::filesystem::path(std::u8string(text.begin(), text.end()));
-    } catch (const std::filesystem::filesystem_error&) {
-        throw HostError("cannot write " + text + ": not a valid UTF-8 file name");
-    }
-}
-
-// With '/' between the parts, so that messages read the same everywhere.
-std::string utf8FromPath(const std::filesystem::path& path) {
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
-
-}  // namespace
-
-void Host::writeFrame(const std::string& path) {
-    std::filesystem::path file = pathFromUtf8(path);
-    if (file.is_relative() && !framesDirectory.empty()) file = framesDirectory / file;
-    const std::string name = utf8FromPath(file);
+void Host::writeFrame(const std::string& name) {
     const Vector2 size = world.canvasSize;
     if (size.X == 0 || size.Y == 0) {
         world.drawFrame(nullptr);
-        throw HostError("cannot write " + name + ": the canvas is empty");
+        throw HostError("cannot write " + frames.pathOf(name) + ": the canvas is empty");
     }
     sim::Image picture = sim::makeBackdrop(size.X, size.Y);
     world.drawFrame(&picture);
-    std::error_code ignored;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (!writePng(picture, name)) throw HostError("cannot write " + name);
+    frames.write(name, [&](const ByteWriter& out) { writePng(picture, out); });
 }
 
 std::string Host::execute(const Command& command) {
@@ -173,14 +150,12 @@ std::string Host::execute(const Command& command) {
         }
         break;
     case Op::ExpectCvar: {
-        std::string expected = "expected cvar " + command.name + " ";
-        sim::appendJson(expected, command.value);
+        const std::string expected =
+            "expected cvar " + echoed(command.name) + " " + echoed(command.value);
         const sim::CVar* cvar = world.findCvar(command.name);
         if (!cvar) return expected + ", got no such variable";
         if (cvar->text == command.value) return {};
-        std::string got = ", got ";
-        sim::appendJson(got, cvar->text);
-        return expected + got;
+        return expected + ", got " + echoed(cvar->text);
     }
     case Op::ExpectHooks:
     case Op::ExpectDrawables: {
@@ -208,6 +183,16 @@ int Host::run(const std::vector<Command>& commands, const std::string& fileName,
             }
         } catch (const HostError& error) {
             errors += where + error.what() + "\n";
+            return 2;
+        } catch (const OutputError& error) {
+            errors += where + error.what() + "\n";
+            return 2;
+        } catch (const std::bad_alloc&) {
+            errors += where + "out of memory\n";
+            return 2;
+        }
+        if (traceFile && !traceFile->problem().empty()) {
+            errors += traceFile->problem() + "\n";
             return 2;
         }
     }

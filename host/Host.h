@@ -7,7 +7,9 @@
 
 #include "pluginsdk/plugin.h"
 #include "Library.h"
+#include "OutputFolder.h"
 #include "Scenario.h"
+#include "TraceFile.h"
 #include "World.h"
 
 namespace host {
@@ -29,8 +31,9 @@ public:
 
     // Runs a parsed scenario: a marker line in the trace before each
     // command. Returns the exit status: 0 when every expect held, 1 when one
-    // failed, 2 when the scenario had to stop. Messages go to errors as
-    // "FILE:LINE: ...".
+    // failed, 2 when the scenario had to stop (the plugin cannot be loaded, a
+    // frame or the trace cannot be written, no memory is left). Messages go
+    // to errors as "FILE:LINE: ...".
     int run(const std::vector<Command>& commands, const std::string& fileName, std::string& errors);
 
     // Carries out one command. Returns the failure of an expect, or an empty
@@ -44,7 +47,10 @@ public:
     BakkesMod::Plugin::BakkesModPlugin* plugin() const { return plugin_.get(); }
 
     sim::World world;
-    std::string framesDirectory;  // for relative PNG paths; empty: the current directory
+    OutputFolder frames;
+    // Where the trace goes as a file, if it does: a run stops when it
+    // cannot be written.
+    const TraceFile* traceFile = nullptr;
     std::shared_ptr<CVarManagerWrapper> cvarManager;
     std::shared_ptr<GameWrapper> gameWrapper;
 

@@ -2,6 +2,10 @@
 
 #if defined(_WIN32)
 #  include <windows.h>
+
+#  include <filesystem>
+
+#  include "Utf8Path.h"
 #else
 #  include <dlfcn.h>
 #  include <unistd.h>
@@ -13,7 +17,15 @@ namespace host {
 
 std::string Library::open(const std::string& path) {
     close();
-    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    // An absolute path: a bare file name is not looked up on the system's
+    // search path.
+    std::filesystem::path file;
+    try {
+        file = std::filesystem::absolute(pathFromUtf8(path));
+    } catch (const std::filesystem::filesystem_error&) {
+        return "not a path this system can hold";
+    }
+    handle_ = reinterpret_cast<void*>(LoadLibraryW(file.c_str()));
     if (handle_) return {};
     return "LoadLibrary failed with error " + std::to_string(GetLastError());
 }
@@ -40,7 +52,10 @@ std::string defaultPluginPath() { return programDirectory() + "Korvane.dll"; }
 
 std::string Library::open(const std::string& path) {
     close();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a folder would be looked up on the system's library
+    // search path: it names a file in the current folder.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_) return {};
     const char* error = dlerror();
     return error ? error : "dlopen failed";

@@ -1,17 +1,25 @@
 #include "Scenario.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
-#include <sstream>
+#include <memory>
+
+#include "Trace.h"
+#include "Utf8Path.h"
 
 namespace host {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// A carriage return before the newline, a vertical tab or a form feed is a
+// blank like any other.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 struct Tokens {
     std::vector<std::string> words;
@@ -99,7 +107,11 @@ std::string readJsonString(std::string_view line, std::size_t& i) {
             appendUtf8(out, code);
             break;
         }
-        default: throw std::invalid_argument(std::string("bad escape \\") + escape);
+        default: {
+            std::string message = "bad escape \\";
+            sim::appendEscaped(message, std::string_view(&escape, 1));
+            throw std::invalid_argument(message);
+        }
         }
     }
 }
@@ -150,7 +162,62 @@ bool tooLarge(std::string_view number, bool hex) {
     return (hex ? place * 4 : place) + exponent > 0;
 }
 
-std::string quote(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string quote(std::string_view word) { return echoed(word); }
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
+// forms, no surrogates, nothing beyond U+10FFFF.
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        const unsigned char lead = byte(i);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xC0u) != 0x80u) return false;
+            code = code << 6 | (byte(i + k) & 0x3Fu);
+        }
+        const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 and LPT1 to LPT9 (also
+// with the superscript digits Windows counts too), in any case, with or
+// without an extension: Windows opens the device, whatever folder the name
+// is in.
+bool isDeviceName(std::string_view part) {
+    std::string stem(part.substr(0, part.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+        stem == "CONOUT$") {
+        return true;
+    }
+    if (!stem.starts_with("COM") && !stem.starts_with("LPT")) return false;
+    const std::string_view number = std::string_view(stem).substr(3);
+    return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xc2\xb9" ||
+           number == "\xc2\xb2" || number == "\xc2\xb3";
+}
 
 // Walks a command's arguments; every complaint names what was expected.
 class Arguments {
@@ -353,10 +420,25 @@ Command parseCommand(const std::vector<std::string>& words) {
                 throw std::invalid_argument("expected none, noboost or boost, got " + quote(kind));
             }
         });
-    } else if (name == "load" || name == "frame") {
-        parse(name + (name == "load" ? " [PATH]" : " [PNG]"), [&](Arguments& args) {
-            command.op = name == "load" ? Op::Load : Op::Frame;
-            if (!args.done()) command.name = args.word();
+    } else if (name == "load") {
+        parse("load [PATH]", [&](Arguments& args) {
+            command.op = Op::Load;
+            if (args.done()) return;
+            command.name = args.word();
+            if (command.name.empty()) throw std::invalid_argument("an empty library path");
+            if (command.name.find('\0') != std::string::npos) {
+                throw std::invalid_argument("a NUL in the library path");
+            }
+        });
+    } else if (name == "frame") {
+        parse("frame [PNG]", [&](Arguments& args) {
+            command.op = Op::Frame;
+            if (args.done()) return;
+            command.name = args.word();
+            const std::string problem = frameNameProblem(command.name);
+            if (!problem.empty()) {
+                throw std::invalid_argument("cannot use " + quote(command.name) + ": " + problem);
+            }
         });
     } else if (name == "unload") {
         parse("unload", [&](Arguments&) { command.op = Op::Unload; });
@@ -384,13 +466,14 @@ Command parseCommand(const std::vector<std::string>& words) {
 
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName) {
     std::vector<Command> commands;
-    int lineNumber = 0;
+    std::int64_t lineNumber = 0;
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+    if (source.starts_with(byteOrderMark)) source.remove_prefix(byteOrderMark.size());
     while (!source.empty()) {
         ++lineNumber;
         std::size_t newline = source.find('\n');
         std::string_view line = source.substr(0, newline);
         source.remove_prefix(newline == std::string_view::npos ? source.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         try {
             Tokens tokens = tokenize(line);
             if (tokens.words.empty()) continue;
@@ -406,11 +489,72 @@ std::vector<Command> parseScenario(std::string_view source, const std::string& f
 }
 
 std::vector<Command> readScenario(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw ScenarioError(path + ": cannot read the scenario");
-    std::ostringstream source;
-    source << file.rdbuf();
-    return parseScenario(source.str(), path);
+    std::FILE* file = nullptr;
+    try {
+#if defined(_WIN32)
+        file = _wfopen(pathFromUtf8(path).c_str(), L"rb");
+#else
+        file = std::fopen(path.c_str(), "rb");
+#endif
+    } catch (const std::filesystem::filesystem_error&) {
+        errno = EINVAL;  // not a name this platform can hold
+    }
+    if (!file) throw ScenarioError("cannot read " + path + ": " + std::strerror(errno));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+    std::string source;
+    std::vector<char> chunk(std::size_t{1} << 16);
+    while (const std::size_t size = std::fread(chunk.data(), 1, chunk.size(), file)) {
+        if (source.size() + size > maxScenarioBytes) {
+            throw ScenarioError("cannot read " + path + ": a scenario holds at most " +
+                                std::to_string(maxScenarioBytes >> 20) + " MiB");
+        }
+        source.append(chunk.data(), size);
+    }
+    if (std::ferror(file)) throw ScenarioError("cannot read " + path + ": " + std::strerror(errno));
+    return parseScenario(source, path);
+}
+
+std::string echoed(std::string_view text) {
+    constexpr std::size_t shownBytes = 80;
+    std::string_view shown = text;
+    if (text.size() > shownBytes) {
+        // Not in the middle of a character.
+        std::size_t end = shownBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+        shown = text.substr(0, end);
+    }
+    std::string out;
+    sim::appendJson(out, shown);
+    if (shown.size() < text.size()) out += "...";
+    return out;
+}
+
+std::string frameNameProblem(std::string_view name) {
+    if (name.empty()) return "an empty frame name";
+    if (name.find('\0') != std::string_view::npos) return "a NUL in the frame name";
+    if (!isUtf8(name)) return "a frame name that is not UTF-8";
+    if (name.front() == '/') return "an absolute frame name";
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty()) return "an empty folder or file name in the frame name";
+        if (part == "..") return "a '..' in the frame name";
+        for (char c : part) {
+            if (c == '\\') return "a backslash in the frame name";
+            if (c == ':') return "a colon in the frame name";
+            if (static_cast<unsigned char>(c) < 0x20 ||
+                std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
+                return "a character Windows does not allow in a file name";
+            }
+        }
+        if (part.back() == '.' || part.back() == ' ') {
+            return "a folder or file name that ends in a dot or blank";
+        }
+        if (isDeviceName(part)) return "a Windows device name in the frame name";
+        if (slash == std::string_view::npos) return {};
+        start = slash + 1;
+    }
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 // The scenario language of the simulated host: one command a line, parsed in
 // full before anything runs.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,7 +42,7 @@ enum class Op {
 enum class Slot { Local, Online };
 
 struct Command {
-    int line = 0;
+    std::int64_t line = 0;
     std::string text;  // as written, without comment and outer blanks
     Op op = Op::Unload;
     Slot slot = Slot::Local;
@@ -61,7 +63,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The most of a scenario file that is read: someone else's file may be
+// endless.
+inline constexpr std::size_t maxScenarioBytes = std::size_t{64} << 20;
+
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName);
+// Throws ScenarioError when the file cannot be read, is larger than
+// maxScenarioBytes, or holds a malformed line.
 std::vector<Command> readScenario(const std::string& path);
+
+// A text from a scenario as a message shows it: as the trace writes texts
+// (in double quotes, control characters escaped), cut after 80 bytes with
+// "..." after it.
+std::string echoed(std::string_view text);
+
+// Why a frame's file name is refused, or an empty text. A name is a relative
+// path inside the frames folder, '/' between folders, that means the same
+// file on every platform.
+std::string frameNameProblem(std::string_view name);
 
 }  // namespace host

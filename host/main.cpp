@@ -1,84 +1,143 @@
 // korvane-host: loads the plugin as the real host does, plays a scripted
 // match, traces every call the plugin makes and paints frames to PNG.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <string_view>
 
 #if defined(_WIN32)
 #  include <fcntl.h>
 #  include <io.h>
+#else
+#  include <fcntl.h>
+#  include <unistd.h>
 #endif
 
 #include "Host.h"
 #include "Scenario.h"
+#include "TraceFile.h"
 #include "Validate.h"
 
 namespace {
 
-constexpr const char* usage =
+constexpr std::string_view usage =
     "usage: korvane-host [--trace FILE] [--frames DIR] SCENARIO\n"
-    "       korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n";
+    "       korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n"
+    "       korvane-host --help\n"
+    "\n"
+    "  --trace FILE   write every call the plugin makes to FILE (- for standard output)\n"
+    "  --frames DIR   write the PNG files of 'frame' commands into DIR (default: here)\n"
+    "Exit status: 0 ran and every expect held, 1 an expect failed, 2 could not run.\n";
 
-int fail(const std::string& message) {
-    std::fputs(message.c_str(), stderr);
+int fail(std::string_view message) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
     return 2;
+}
+
+// Standard input, output and error closed at start are opened on the null
+// device, so that no file the host opens takes their place. Returns whether
+// standard output was closed: a trace sent there cannot be written.
+bool reopenClosedStandardStreams() {
+    bool outputWasClosed = false;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+#if defined(_WIN32)
+        const bool closed = _get_osfhandle(descriptor) == -1;
+        if (closed) {
+            std::FILE* stream = descriptor == 0 ? stdin : descriptor == 1 ? stdout : stderr;
+            std::freopen("NUL", descriptor == 0 ? "rb" : "wb", stream);
+        }
+#else
+        const bool closed = fcntl(descriptor, F_GETFD) == -1 && errno == EBADF;
+        // The lowest free descriptor is this one.
+        if (closed) ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+#endif
+        outputWasClosed = outputWasClosed || (closed && descriptor == 1);
+    }
+    return outputWasClosed;
+}
+
+// Writes a text to standard output; exit status 0, or 2 when it cannot.
+int print(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (host::wantsValidation(argc, argv)) return host::validate(argc, argv);
-    std::string tracePath;
-    std::string framesDirectory;
-    std::string scenarioPath;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if ((argument == "--trace" || argument == "--frames") && i + 1 < argc) {
-            (argument == "--trace" ? tracePath : framesDirectory) = argv[++i];
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return fail("unknown option " + argument + "\n" + usage);
-        } else if (scenarioPath.empty()) {
-            scenarioPath = argument;
-        } else {
-            return fail(usage);
-        }
-    }
-    if (scenarioPath.empty()) return fail(usage);
-
-    std::vector<host::Command> commands;
-    try {
-        commands = host::readScenario(scenarioPath);
-    } catch (const host::ScenarioError& error) {
-        return fail(std::string(error.what()) + "\n");
-    }
-
-    std::FILE* trace = nullptr;
-    if (tracePath == "-") {
-        trace = stdout;
-#if defined(_WIN32)
-        _setmode(_fileno(stdout), _O_BINARY);  // lines end in \n on every platform
+    const bool outputWasClosed = reopenClosedStandardStreams();
+#if !defined(_WIN32)
+    // A reader that goes away is a failed write, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
-    } else if (!tracePath.empty()) {
-        trace = std::fopen(tracePath.c_str(), "wb");
-        if (!trace) return fail("cannot write the trace to " + tracePath + "\n");
-    }
+    try {
+        if (host::wantsValidation(argc, argv)) return host::validate(argc, argv);
 
-    int status = 0;
-    std::string errors;
-    {
-        host::Host host;
-        host.framesDirectory = framesDirectory;
-        if (trace) {
-            host.world.trace.setSink([trace](std::string_view line) {
-                std::fwrite(line.data(), 1, line.size(), trace);
-                std::fputc('\n', trace);
-                std::fflush(trace);
-            });
+        std::string tracePath;
+        std::string framesDirectory;
+        std::string scenarioPath;
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view argument = argv[i];
+            if (argument == "--help") return print(usage);
+            if (argument == "--trace" || argument == "--frames") {
+                const bool trace = argument == "--trace";
+                if (i + 1 == argc) {
+                    return fail(std::string(argument) +
+                                (trace ? " needs a file name" : " needs a folder name"));
+                }
+                (trace ? tracePath : framesDirectory) = argv[++i];
+            } else if (argument.size() > 1 && argument[0] == '-') {
+                return fail("unknown option " + host::echoed(argument) + "\n" + std::string(usage));
+            } else if (scenarioPath.empty()) {
+                scenarioPath = argument;
+            } else {
+                return fail(usage);
+            }
         }
-        status = host.run(commands, scenarioPath, errors);
+        if (scenarioPath.empty()) return fail(usage);
+
+        std::vector<host::Command> commands;
+        try {
+            commands = host::readScenario(scenarioPath);
+        } catch (const host::ScenarioError& error) {
+            return fail(error.what());
+        }
+
+        host::Host host;
+        host::TraceFile trace;  // closed before the host's world goes
+        host.frames = host::OutputFolder(framesDirectory);
+        host.frames.keep(scenarioPath, "the scenario");
+        if (!tracePath.empty()) {
+            if (tracePath == "-" && outputWasClosed) {
+                return fail("cannot write standard output: " + std::string(std::strerror(EBADF)));
+            }
+            if (tracePath != "-" && host::sameFile(tracePath, scenarioPath)) {
+                return fail("cannot write " + tracePath + ": it is the scenario");
+            }
+            const std::string problem = trace.open(tracePath, host.world.trace);
+            if (!problem.empty()) return fail(problem);
+            if (tracePath != "-") host.frames.keep(tracePath, "the trace");
+            host.traceFile = &trace;
+        }
+
+        std::string errors;
+        int status = host.run(commands, scenarioPath, errors);
+        host.unload();
+        const std::string traceProblem = trace.close();
+        std::fputs(errors.c_str(), stderr);
+        if (!traceProblem.empty() && errors.find(traceProblem) == std::string::npos) {
+            status = fail(traceProblem);
+        }
+        return status;
+    } catch (const std::bad_alloc&) {
+        return fail("korvane-host: out of memory");
     }
-    std::fputs(errors.c_str(), stderr);
-    if (trace && trace != stdout) std::fclose(trace);
-    return status;
 }

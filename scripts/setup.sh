@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config clang-format-14
-  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev zlib1g-dev libz-mingw-w64-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-x86-64 wine64
 )

@@ -102,8 +102,8 @@ TEST_F(HostTest, FailedExpectationsAreReportedAndRunGoesOn) {
         1);
     EXPECT_EQ(errors,
               "s.txt:1: expected hooks 1, got 0\n"
-              "s.txt:2: expected cvar cl_rendering_scaleform_disabled \"1\", got \"0\"\n"
-              "s.txt:3: expected cvar nobody \"x\", got no such variable\n");
+              "s.txt:2: expected cvar \"cl_rendering_scaleform_disabled\" \"1\", got \"0\"\n"
+              "s.txt:3: expected cvar \"nobody\" \"x\", got no such variable\n");
 }
 
 TEST_F(HostTest, ALibraryThatCannotLoadStopsTheScenario) {

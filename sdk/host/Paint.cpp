@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace sim {
 
@@ -254,19 +255,27 @@ Image makeBackdrop(int width, int height) {
     const Rgb mownGrass{90, 170, 80};
     const Rgb white{235, 240, 235};
 
+    // Rows are built in runs of one colour, not pixel by pixel: a frame's
+    // backdrop is painted afresh every time, so it must cost little.
     picture.rgb.reserve(std::size_t(w) * std::size_t(h) * 3u);
     std::vector<std::uint8_t> row(std::size_t(w) * 3u);
+    auto fill = [&row](std::int64_t from, std::int64_t to, Rgb color) {
+        const std::uint8_t pixel[3] = {clampByte(color.r), clampByte(color.g), clampByte(color.b)};
+        for (std::int64_t x = from; x < to; ++x) std::memcpy(&row[std::size_t(x) * 3u], pixel, 3);
+    };
     for (std::int64_t y = 0; y < h; ++y) {
-        std::uint8_t* out = row.data();
         if (y < standsEnd) {
             // A crowd: dark speckle, varied per seat; seats are coarse so
-            // that pictures stay small.
-            for (std::int64_t x = 0; x < w; ++x, out += 3) {
-                const std::uint32_t seat = hash2(std::uint32_t(x / 8), std::uint32_t(y / 6));
-                const int lift = int(seat & 15u);
-                out[0] = clampByte(standsColor.r + lift + int((seat >> 4) & 7u));
-                out[1] = clampByte(standsColor.g + lift + int((seat >> 8) & 7u));
-                out[2] = clampByte(standsColor.b + lift + int((seat >> 12) & 7u));
+            // that pictures stay small. A row of seats is six rows high.
+            if (y % 6 == 0) {
+                for (std::int64_t seatX = 0; seatX * 8 < w; ++seatX) {
+                    const std::uint32_t seat = hash2(std::uint32_t(seatX), std::uint32_t(y / 6));
+                    const int lift = int(seat & 15u);
+                    fill(seatX * 8, std::min(w, seatX * 8 + 8),
+                         {standsColor.r + lift + int((seat >> 4) & 7u),
+                          standsColor.g + lift + int((seat >> 8) & 7u),
+                          standsColor.b + lift + int((seat >> 12) & 7u)});
+                }
             }
         } else {
             const int depth = int((y - standsEnd) * 256 / grassHeight);
@@ -275,24 +284,35 @@ Image makeBackdrop(int width, int height) {
             const Rgb lineColor = mix(grass, white, 80);
             const std::int64_t bandScale =
                 ((h + vanishing) << 32) / (bandAtBottom * (y + vanishing));
-            const bool touchline = y < standsEnd + line;
-            const std::int64_t dy = y - circleY;
-            const bool circleRows = dy >= -(circleRy + line) && dy <= circleRy + line;
-            for (std::int64_t x = 0; x < w; ++x, out += 3) {
-                const std::int64_t dx = x - centreX;
-                const std::int64_t band = (dx * bandScale) >> 32;  // floor, also for dx < 0
-                Rgb color = bandColors[band & 1];
-                bool marked = touchline || (dx >= -line / 2 && dx < line - line / 2);
-                if (!marked && circleRows && dx >= -(circleRx + line) && dx <= circleRx + line) {
-                    const std::int64_t spot = line * 3;
-                    marked = insideEllipse(dx, dy, spot, spot * 7 / 20 + 1) ||
-                             (insideEllipse(dx, dy, circleRx + line, circleRy + line) &&
-                              !insideEllipse(dx, dy, circleRx - line, circleRy - line));
+            if (y < standsEnd + line) {
+                fill(0, w, lineColor);  // the far touchline
+            } else {
+                // Band b covers the dx with floor(dx * bandScale / 2^32) == b;
+                // the next one starts at the first dx that reaches b + 1.
+                for (std::int64_t x = 0; x < w;) {
+                    const std::int64_t band = ((x - centreX) * bandScale) >> 32;
+                    const std::int64_t next = (band + 1) << 32;
+                    const std::int64_t nextDx = next / bandScale + (next % bandScale > 0 ? 1 : 0);
+                    const std::int64_t end = std::min(w, centreX + nextDx);
+                    fill(x, end, bandColors[band & 1]);
+                    x = end;
                 }
-                if (marked) color = lineColor;
-                out[0] = clampByte(color.r);
-                out[1] = clampByte(color.g);
-                out[2] = clampByte(color.b);
+                fill(std::max<std::int64_t>(0, centreX - line / 2),
+                     std::min(w, centreX + line - line / 2), lineColor);  // the halfway line
+                const std::int64_t dy = y - circleY;
+                if (dy >= -(circleRy + line) && dy <= circleRy + line) {
+                    const std::int64_t spot = line * 3;
+                    const std::int64_t reach = circleRx + line;
+                    for (std::int64_t x = std::max<std::int64_t>(0, centreX - reach);
+                         x < std::min(w, centreX + reach + 1); ++x) {
+                        const std::int64_t dx = x - centreX;
+                        if (insideEllipse(dx, dy, spot, spot * 7 / 20 + 1) ||
+                            (insideEllipse(dx, dy, circleRx + line, circleRy + line) &&
+                             !insideEllipse(dx, dy, circleRx - line, circleRy - line))) {
+                            fill(x, x + 1, lineColor);
+                        }
+                    }
+                }
             }
         }
         picture.rgb.insert(picture.rgb.end(), row.begin(), row.end());

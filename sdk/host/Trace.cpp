@@ -1,52 +1,105 @@
 #include "Trace.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
-#include <cstdio>
+#include <cstdint>
 
 namespace sim {
 
-void appendJson(std::string& line, std::string_view text) {
-    line += '"';
-    for (char c : text) {
-        switch (c) {
-        case '"': line += "\\\""; break;
-        case '\\': line += "\\\\"; break;
-        case '\b': line += "\\b"; break;
-        case '\f': line += "\\f"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        case '\t': line += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                line += escaped;
-            } else {
-                line += c;
-            }
-        }
+std::string_view floatText(float value) {
+    // The shortest form costs hundreds of instructions, and the same few
+    // floats come back every frame (text scales, measured sizes, team
+    // colours): their texts are kept. The host traces from one thread.
+    struct Text {
+        std::uint32_t bits = 0;
+        std::uint8_t size = 0;  // 0: nothing kept yet
+        char text[16];
+    };
+    static Text kept[256];
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    Text& entry = kept[(bits * 2654435761u) >> 24];
+    if (entry.size == 0 || entry.bits != bits) {
+        const char* end = std::to_chars(entry.text, entry.text + sizeof entry.text, value).ptr;
+        entry.bits = bits;
+        entry.size = static_cast<std::uint8_t>(end - entry.text);
     }
-    line += '"';
+    return {entry.text, entry.size};
 }
 
-void appendValue(std::string& line, float value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    line.append(buffer, result.ptr);
+void TraceText::reserve(std::size_t capacity) {
+    if (capacity > static_cast<std::size_t>(limit_ - begin_)) grow(capacity - size());
 }
 
-void Trace::marker(int lineNumber, std::string_view command) {
-    if (!on()) return;
-    std::string line = "# " + std::to_string(lineNumber) + ": ";
-    line += command;
-    sink_(line);
+void TraceText::grow(std::size_t needed) {
+    const std::size_t size = this->size();
+    const std::size_t capacity =
+        std::max(size + needed, 2 * static_cast<std::size_t>(limit_ - begin_));
+    auto storage = std::make_unique<char[]>(capacity);
+    if (size > 0) std::memcpy(storage.get(), begin_, size);
+    storage_ = std::move(storage);
+    begin_ = storage_.get();
+    end_ = begin_ + size;
+    limit_ = begin_ + capacity;
+}
+
+namespace {
+// A batch is written once it holds this much; lines keep room to grow in,
+// so the buffer moves only for a line longer than the room.
+constexpr std::size_t batchSize = std::size_t{1} << 20;
+constexpr std::size_t lineRoom = std::size_t{64} << 10;
+}  // namespace
+
+void Trace::setSink(Sink sink) {
+    flush();
+    writer_ = nullptr;
+    sink_ = std::move(sink);
+    on_ = static_cast<bool>(sink_);
+    text_.clear();
+}
+
+void Trace::setWriter(Writer writer) {
+    flush();
+    sink_ = nullptr;
+    writer_ = std::move(writer);
+    on_ = static_cast<bool>(writer_);
+    text_.clear();
+    if (on_) text_.reserve(batchSize + lineRoom);
+}
+
+void Trace::flush() {
+    if (!writer_ || text_.size() == 0) return;
+    unwrittenSize_.store(0, std::memory_order_release);
+    writer_(text_.view());
+    text_.clear();
+}
+
+void Trace::endLine() {
+    if (sink_) {
+        sink_(text_.view());
+        text_.clear();
+        return;
+    }
+    text_.push_back('\n');
+    unwrittenData_.store(text_.data(), std::memory_order_release);
+    unwrittenSize_.store(text_.size(), std::memory_order_release);
+    if (text_.size() >= batchSize) flush();
+}
+
+void Trace::marker(std::int64_t lineNumber, std::string_view command) {
+    if (!on_) return;
+    text_.append("# ", 2);
+    appendValue(text_, static_cast<long long>(lineNumber));
+    text_.append(": ", 2);
+    text_.append(command);
+    endLine();
 }
 
 void Trace::note(std::string_view text) {
-    if (!on()) return;
-    std::string line = "## ";
-    line += text;
-    sink_(line);
+    if (!on_) return;
+    text_.append("## ", 3);
+    text_.append(text);
+    endLine();
 }
 
 }  // namespace sim
