@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,4 +130,89 @@ TEST(ScenarioParser, ReadsTeamFieldsInAnyOrder) {
     EXPECT_EQ(team.teamScore, -2);
     ASSERT_TRUE(team.teamColor);
     EXPECT_EQ(team.teamColor->G, 0.4f);
+}
+
+TEST(ScenarioParser, RefusesFrameNamesThatLeaveTheFolderOrMeanAnotherFileOnWindows) {
+    const struct {
+        std::string name;  // as written in the scenario
+        const char* problem;
+    } cases[] = {
+        {"\"\"", "an empty frame name"},
+        {"\"a\\u0000b.png\"", "a NUL in the frame name"},
+        {"a\xff.png", "a frame name that is not UTF-8"},
+        {"\xe0\x80\xaf.png", "a frame name that is not UTF-8"},      // an overlong '/'
+        {"\xf4\x90\x80\x80.png", "a frame name that is not UTF-8"},  // past U+10FFFF
+        {"\xed\xa0\x80.png", "a frame name that is not UTF-8"},      // a surrogate
+        {"/tmp/x.png", "an absolute frame name"},
+        {"../x.png", "a '..' in the frame name"},
+        {"a/../../x.png", "a '..' in the frame name"},
+        {"a//x.png", "an empty folder or file name in the frame name"},
+        {"a/", "an empty folder or file name in the frame name"},
+        {"a\\x.png", "a backslash in the frame name"},
+        {"C:x.png", "a colon in the frame name"},
+        {"x.png:stream", "a colon in the frame name"},
+        {"x?.png", "a character Windows does not allow in a file name"},
+        {"\"x\\t.png\"", "a character Windows does not allow in a file name"},
+        {"x.png.", "a folder or file name that ends in a dot or blank"},
+        {"\"x.png \"", "a folder or file name that ends in a dot or blank"},
+        {"./x.png", "a folder or file name that ends in a dot or blank"},
+        {"dir./x.png", "a folder or file name that ends in a dot or blank"},
+        {"CON", "a Windows device name in the frame name"},
+        {"frames/con.png", "a Windows device name in the frame name"},
+        {"\"nul .txt\"", "a Windows device name in the frame name"},
+        {"Lpt9.png", "a Windows device name in the frame name"},
+        {"COM\xc2\xb9.png", "a Windows device name in the frame name"},
+        {"conout$.png", "a Windows device name in the frame name"},
+        {"CONIN$", "a Windows device name in the frame name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(errorOf("frame " + c.name),
+                    ::testing::AllOf(::testing::StartsWith("t.txt:1: cannot use "),
+                                     ::testing::EndsWith(std::string(": ") + c.problem)))
+            << c.name;
+    }
+    // Names that only look odd are fine.
+    for (const char* name : {"x.png", "a/b/c.png", "con-x.png", "comet.png", "COM10.png", "lpt.png",
+                             "..x.png", ".hidden.png", "\xc3\xa9t\xc3\xa9.png"}) {
+        EXPECT_EQ(only(std::string("frame ") + name).name, name);
+    }
+}
+
+TEST(ScenarioParser, RefusesEmptyLibraryPathsAndNuls) {
+    EXPECT_EQ(errorOf("load \"\""), "t.txt:1: an empty library path");
+    EXPECT_EQ(errorOf("load \"lib\\u0000.so\""), "t.txt:1: a NUL in the library path");
+    EXPECT_EQ(only("load").name, "");
+}
+
+TEST(ScenarioParser, EchoesTextsEscapedAndCut) {
+    const std::string longWord(200, 'x');
+    const struct {
+        std::string line;
+        std::string message;
+    } cases[] = {
+        {std::string("ju\x01mp", 5), "unknown command \"ju\\u0001mp\""},
+        {std::string("a\0b c", 5), "unknown command \"a\\u0000b\""},
+        {"canvas " + longWord + " 1",
+         "expected an integer from 0 to 16384, got \"" + longWord.substr(0, 80) + "\"..."},
+        {"ingame \"q\\\"uote\"", "expected on or off, got \"q\\\"uote\""},
+        {"event \"\\q\"", "bad escape \\q"},
+        {std::string("event \"\\\x01\""), "bad escape \\\\u0001"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorOf(c.line), "t.txt:1: " + c.message) << c.line;
+    // A cut never splits a character.
+    const std::string accents = "canvas " + std::string(79, 'x') + "\xc3\xa9\xc3\xa9 1";
+    EXPECT_EQ(errorOf(accents), "t.txt:1: expected an integer from 0 to 16384, got \"" +
+                                    std::string(79, 'x') + "\"...");
+}
+
+TEST(ScenarioParser, SkipsAByteOrderMarkAndTakesOtherSpacesAsBlanks) {
+    auto commands = parseScenario(
+        "\xef\xbb\xbf"
+        "canvas\v10\f20\r\nunload\r",
+        "t.txt");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].number, 10);
+    EXPECT_EQ(commands[0].height, 20);
+    EXPECT_EQ(commands[0].text, "canvas\v10\f20");
+    EXPECT_EQ(errorOf("unload\n\xef\xbb\xbf"), "t.txt:2: unknown command \"\xef\xbb\xbf\"");
 }
