@@ -125,8 +125,12 @@ public:
         for (const std::string& name : c.unchanged) {
             EXPECT_EQ(readFile(folder / name), before[name]) << name << " was changed";
         }
-        if (*c.traceEnd) EXPECT_THAT(readFile(folder / "t.txt"), ::testing::EndsWith(c.traceEnd));
-        if (*c.trace) EXPECT_EQ(readFile(folder / "t.txt"), withPaths(c.trace));
+        if (*c.traceEnd) {
+            EXPECT_THAT(readFile(folder / "t.txt"), ::testing::EndsWith(c.traceEnd));
+        }
+        if (*c.trace) {
+            EXPECT_EQ(readFile(folder / "t.txt"), withPaths(c.trace));
+        }
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             EXPECT_FALSE(entry.path().filename().string().starts_with(".korvane-"))
                 << "a temporary file stayed behind: " << entry.path();
