@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "pluginsdk/plugin.h"
+#include "HostSdk.h"
 
 // The whole plugin: a HUD drawn over the match (boost box bottom right, clock
 // and team scores along the top) while the game's own HUD is hidden.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pluginsdk/structs.h"
+#include "HostSdk.h"
 
 namespace overlay {
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The demo: installs what is missing, builds everything and plays one match
-# (scenarios/demo.txt) on the simulated host, painting frames to PNG.
+# The demo: installs what is missing, builds the plugin, the SDK and the host
+# (not the tests) and plays one match (scenarios/demo.txt) on the simulated
+# host, painting frames to PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh >/dev/null
+scripts/setup.sh demo
+scripts/build.sh -DKORVANE_TESTS=OFF >/dev/null
 
 out=build/demo
 rm -rf "$out"

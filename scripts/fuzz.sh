@@ -7,7 +7,7 @@
 # build-fuzz/crashes/. Ends with "fuzz: N passed, M failed" (targets).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh tests
 
 build=build-fuzz
 seconds=${FUZZ_SECONDS:-30}

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need, when
-# missing. Safe to run again.
+# Installs the Debian packages that a task needs, when missing. Safe to run
+# again.
+#   scripts/setup.sh demo    the build of the plugin, the SDK and the host
+#   scripts/setup.sh tests   the demo's packages and all that the test stages,
+#                            the benchmarks and the Windows build need
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config clang-format-14
-  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev zlib1g-dev libz-mingw-w64-dev
+demo=(cmake make g++ zlib1g-dev)
+tests=(
+  "${demo[@]}" pkg-config clang-format-14
+  libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
-  g++-mingw-w64-x86-64 wine64
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
 )
+
+case "${1:-}" in
+  demo) packages=("${demo[@]}") ;;
+  tests) packages=("${tests[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh demo|tests" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

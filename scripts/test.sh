@@ -3,10 +3,11 @@
 # runs every stage and reports each. Exits non-zero when any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh || exit 1
+scripts/setup.sh tests || exit 1
 
 stage_format() { scripts/format.sh --check; }
 stage_unit() { scripts/build.sh && ctest --test-dir build --output-on-failure -j "$(nproc)"; }
+stage_sdk() { scripts/sdk-check.sh; }
 stage_sanitize() { scripts/sanitize.sh; }
 stage_fuzz() { scripts/fuzz.sh; }
 stage_validate() { scripts/validate.sh && KORVANE_BIN=build-fuzz/bin scripts/validate.sh; }
@@ -15,7 +16,7 @@ stage_windows() { scripts/windows-check.sh; }
 passed=0
 failed=0
 failures=()
-for stage in format unit sanitize fuzz validate windows; do
+for stage in format unit sdk sanitize fuzz validate windows; do
   echo "=== $stage"
   start=$SECONDS
   if "stage_$stage"; then

@@ -12,18 +12,9 @@ bin=build-win/bin
 work=build-win/check
 mkdir -p build-win
 
-# Runs a step with its output kept in a log that is shown only on failure.
-quietly() {
-  local log=$1
-  shift
-  if ! "$@" >"$log" 2>&1; then
-    echo "windows-check: failed: $*" >&2
-    tail -n 40 "$log" >&2
-    exit 1
-  fi
-}
+source scripts/quietly.sh
 
-scripts/setup.sh
+scripts/setup.sh tests
 
 echo "windows-check: cross-building into build-win"
 quietly build-win/configure.log cmake -S . -B build-win \
