@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Png.h"
+#include "Report.h"
 
 namespace host {
 
@@ -63,6 +64,7 @@ void Host::load(const std::string& path) {
     std::string problem = checkDescriptor(descriptor, getPlugin, deleteMe);
     if (problem.empty()) {
         world.trace.note(describeDescriptor(*descriptor));
+        if (report) report->pluginLoaded(*descriptor);
         plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(getPlugin());
         if (!plugin_) problem = "getPlugin gave no plugin object";
     }
@@ -122,11 +124,17 @@ void Host::writeFrame(const std::string& path) {
         world.drawFrame(nullptr);
         throw HostError("cannot write " + name + ": the canvas is empty");
     }
-    sim::Image picture = sim::makeBackdrop(size.X, size.Y);
-    world.drawFrame(&picture);
+    sim::Image picture = paintFrame();
+    if (report) report->addPicture(picture);
     std::error_code ignored;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
     if (!writePng(picture, name)) throw HostError("cannot write " + name);
+}
+
+sim::Image Host::paintFrame() {
+    sim::Image picture = sim::makeBackdrop(world.canvasSize.X, world.canvasSize.Y);
+    world.drawFrame(&picture);
+    return picture;
 }
 
 std::string Host::execute(const Command& command) {
@@ -166,10 +174,12 @@ std::string Host::execute(const Command& command) {
     case Op::Cvar: world.setCvar(command.name, command.value); break;
     case Op::Event: world.fireEvent(command.name); break;
     case Op::Frame:
-        if (command.name.empty()) {
-            world.drawFrame(nullptr);
-        } else {
+        if (!command.name.empty()) {
             writeFrame(command.name);
+        } else if (report) {
+            report->addPicture(paintFrame());
+        } else {
+            world.drawFrame(nullptr);
         }
         break;
     case Op::ExpectCvar: {
@@ -198,15 +208,18 @@ int Host::run(const std::vector<Command>& commands, const std::string& fileName,
               std::string& errors) {
     int status = 0;
     for (const Command& command : commands) {
+        if (report) report->stepStarted(command);
         world.trace.marker(command.line, command.text);
         const std::string where = fileName + ":" + std::to_string(command.line) + ": ";
         try {
             std::string failure = execute(command);
+            if (report) report->stepEnded(failure);
             if (!failure.empty()) {
                 errors += where + failure + "\n";
                 status = 1;
             }
         } catch (const HostError& error) {
+            if (report) report->stepStopped(error.what());
             errors += where + error.what() + "\n";
             return 2;
         }

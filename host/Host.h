@@ -12,6 +12,8 @@
 
 namespace host {
 
+class Report;
+
 // A failure that stops the scenario: the plugin cannot be loaded, a frame
 // cannot be written.
 class HostError : public std::runtime_error {
@@ -47,9 +49,13 @@ public:
     std::string framesDirectory;  // for relative PNG paths; empty: the current directory
     std::shared_ptr<CVarManagerWrapper> cvarManager;
     std::shared_ptr<GameWrapper> gameWrapper;
+    // Told of every step, loaded plugin and frame picture when set; every
+    // frame is then painted.
+    Report* report = nullptr;
 
 private:
     sim::Server& server(Slot slot);
+    sim::Image paintFrame();
     void writeFrame(const std::string& path);
 
     Library library_;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #if defined(_WIN32)
@@ -11,13 +12,14 @@
 #endif
 
 #include "Host.h"
+#include "Report.h"
 #include "Scenario.h"
 #include "Validate.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: korvane-host [--trace FILE] [--frames DIR] SCENARIO\n"
+    "usage: korvane-host [--trace FILE] [--frames DIR] [--report DIR] SCENARIO\n"
     "       korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n";
 
 int fail(const std::string& message) {
@@ -31,11 +33,14 @@ int main(int argc, char** argv) {
     if (host::wantsValidation(argc, argv)) return host::validate(argc, argv);
     std::string tracePath;
     std::string framesDirectory;
+    std::string reportDirectory;
     std::string scenarioPath;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if ((argument == "--trace" || argument == "--frames") && i + 1 < argc) {
             (argument == "--trace" ? tracePath : framesDirectory) = argv[++i];
+        } else if (argument == "--report" && i + 1 < argc) {
+            reportDirectory = argv[++i];
         } else if (argument.size() > 1 && argument[0] == '-') {
             return fail("unknown option " + argument + "\n" + usage);
         } else if (scenarioPath.empty()) {
@@ -46,11 +51,17 @@ int main(int argc, char** argv) {
     }
     if (scenarioPath.empty()) return fail(usage);
 
+    // The page of the run, written also when the run stops or cannot start.
+    std::optional<host::Report> report;
+    if (!reportDirectory.empty()) report.emplace(reportDirectory, scenarioPath);
+
     std::vector<host::Command> commands;
     try {
         commands = host::readScenario(scenarioPath);
     } catch (const host::ScenarioError& error) {
-        return fail(std::string(error.what()) + "\n");
+        if (report) report->scenarioRefused(error.what());
+        const std::string problem = report ? report->write(2, 0) : "";
+        return fail(std::string(error.what()) + "\n" + (problem.empty() ? "" : problem + "\n"));
     }
 
     std::FILE* trace = nullptr;
@@ -76,7 +87,18 @@ int main(int argc, char** argv) {
                 std::fflush(trace);
             });
         }
+        if (report) {
+            report->follow(host.world.trace);
+            host.report = &*report;
+        }
         status = host.run(commands, scenarioPath, errors);
+    }
+    if (report) {
+        const std::string problem = report->write(status, commands.size());
+        if (!problem.empty()) {
+            errors += problem + "\n";
+            status = 2;
+        }
     }
     std::fputs(errors.c_str(), stderr);
     if (trace && trace != stdout) std::fclose(trace);

@@ -45,6 +45,7 @@ public:
     using Sink = std::function<void(std::string_view line)>;
 
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    const Sink& sink() const { return sink_; }
     bool on() const { return static_cast<bool>(sink_); }
 
     // "Class::Method args..."
