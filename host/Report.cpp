@@ -223,6 +223,8 @@ li.step, section.closing { background: #fff; border: 1px solid #d9dbe0; border-r
                            margin: 0 0 .3em; padding: .2em .8em; }
 li.failed, li.stopped { border: 2px solid #b3161b; background: #fdecec; }
 .command { margin: 0; }
+.command code { display: inline-block; max-width: calc(100% - 4em); max-height: 6em; overflow: auto;
+                vertical-align: top; }
 .line { display: inline-block; min-width: 3em; color: #5b606b; }
 .verdict { margin-left: 1em; font-weight: bold; }
 .message { margin: .2em 0 .2em 3em; font-weight: bold; color: #b3161b; overflow-wrap: anywhere; }
