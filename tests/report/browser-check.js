@@ -51,7 +51,9 @@ async function finish(problems) {
   }
   fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
   for (const problem of problems) console.error(`browser: ${page}: ${problem}`);
-  if (problems.length && browserLog) console.error(`chromium said:\n${browserLog}`);
+  if (problems.length && browserLog) {
+    console.error(`chromium's last words:\n${browserLog.trimEnd().split('\n').slice(-10).join('\n')}`);
+  }
   process.exitCode = problems.length ? 1 : 0;
 }
 browser.on('error', (error) => finish([`cannot start chromium: ${error.message}`]));
