@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Png.h"
+#include "Report.h"
 
 namespace host {
 
@@ -63,6 +64,7 @@ void Host::load(const std::string& path) {
     std::string problem = checkDescriptor(descriptor, getPlugin, deleteMe);
     if (problem.empty()) {
         world.trace.note(describeDescriptor(*descriptor));
+        if (report) report->pluginLoaded(*descriptor);
         const std::uintptr_t singleton = getPlugin();
         if (singleton != 0)
             plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(singleton);
@@ -101,9 +103,15 @@ void Host::writeFrame(const std::string& name) {
         world.drawFrame(nullptr);
         throw HostError("cannot write " + frames.pathOf(name) + ": the canvas is empty");
     }
-    sim::Image picture = sim::makeBackdrop(size.X, size.Y);
-    world.drawFrame(&picture);
+    sim::Image picture = paintFrame();
+    if (report) report->addPicture(picture);
     frames.write(name, [&](const ByteWriter& out) { writePng(picture, out); });
+}
+
+sim::Image Host::paintFrame() {
+    sim::Image picture = sim::makeBackdrop(world.canvasSize.X, world.canvasSize.Y);
+    world.drawFrame(&picture);
+    return picture;
 }
 
 std::string Host::execute(const Command& command) {
@@ -143,10 +151,12 @@ std::string Host::execute(const Command& command) {
     case Op::Cvar: world.setCvar(command.name, command.value); break;
     case Op::Event: world.fireEvent(command.name); break;
     case Op::Frame:
-        if (command.name.empty()) {
-            world.drawFrame(nullptr);
-        } else {
+        if (!command.name.empty()) {
             writeFrame(command.name);
+        } else if (report) {
+            report->addPicture(paintFrame());
+        } else {
+            world.drawFrame(nullptr);
         }
         break;
     case Op::ExpectCvar: {
@@ -173,25 +183,32 @@ int Host::run(const std::vector<Command>& commands, const std::string& fileName,
               std::string& errors) {
     int status = 0;
     for (const Command& command : commands) {
+        if (report) report->stepStarted(command);
         world.trace.marker(command.line, command.text);
         const std::string where = fileName + ":" + std::to_string(command.line) + ": ";
+        std::string stop;  // why the run cannot go on
         try {
             std::string failure = execute(command);
+            if (report) report->stepEnded(failure);
             if (!failure.empty()) {
                 errors += where + failure + "\n";
                 status = 1;
             }
         } catch (const HostError& error) {
-            errors += where + error.what() + "\n";
-            return 2;
+            stop = error.what();
         } catch (const OutputError& error) {
-            errors += where + error.what() + "\n";
-            return 2;
+            stop = error.what();
         } catch (const std::bad_alloc&) {
-            errors += where + "out of memory\n";
+            stop = "out of memory";
+        }
+        if (!stop.empty()) {
+            if (report) report->stepStopped(stop);
+            errors += where + stop + "\n";
             return 2;
         }
+        // Not this command's doing: the trace's file has failed.
         if (traceFile && !traceFile->problem().empty()) {
+            if (report) report->stepStopped(traceFile->problem());
             errors += traceFile->problem() + "\n";
             return 2;
         }

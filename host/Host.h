@@ -14,6 +14,8 @@
 
 namespace host {
 
+class Report;
+
 // A failure that stops the scenario: the plugin cannot be loaded, a frame
 // cannot be written.
 class HostError : public std::runtime_error {
@@ -53,9 +55,13 @@ public:
     const TraceFile* traceFile = nullptr;
     std::shared_ptr<CVarManagerWrapper> cvarManager;
     std::shared_ptr<GameWrapper> gameWrapper;
+    // Told of every step, loaded plugin and frame picture when set; every
+    // frame is then painted.
+    Report* report = nullptr;
 
 private:
     sim::Server& server(Slot slot);
+    sim::Image paintFrame();
     void writeFrame(const std::string& path);
 
     Library library_;

@@ -97,7 +97,6 @@ std::string TraceFile::close() {
     if (descriptor_ < 0) return problem_;
     TraceFile* self = this;
     openTrace.compare_exchange_strong(self, nullptr);
-    trace_->flush();
     trace_->setWriter(nullptr);
     trace_ = nullptr;
     if (ownsDescriptor_ && closeDescriptor(descriptor_) != 0 && problem_.empty()) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@
 #endif
 
 #include "Host.h"
+#include "Report.h"
 #include "Scenario.h"
 #include "TraceFile.h"
 #include "Validate.h"
@@ -25,12 +27,13 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: korvane-host [--trace FILE] [--frames DIR] SCENARIO\n"
+    "usage: korvane-host [--trace FILE] [--frames DIR] [--report DIR] SCENARIO\n"
     "       korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n"
     "       korvane-host --help\n"
     "\n"
     "  --trace FILE   write every call the plugin makes to FILE (- for standard output)\n"
     "  --frames DIR   write the PNG files of 'frame' commands into DIR (default: here)\n"
+    "  --report DIR   write DIR/index.html, a page of the run step by step, and its pictures\n"
     "Exit status: 0 ran and every expect held, 1 an expect failed, 2 could not run.\n";
 
 int fail(std::string_view message) {
@@ -83,17 +86,20 @@ int main(int argc, char** argv) {
 
         std::string tracePath;
         std::string framesDirectory;
+        std::string reportDirectory;
         std::string scenarioPath;
         for (int i = 1; i < argc; ++i) {
             const std::string_view argument = argv[i];
             if (argument == "--help") return print(usage);
-            if (argument == "--trace" || argument == "--frames") {
-                const bool trace = argument == "--trace";
+            if (argument == "--trace" || argument == "--frames" || argument == "--report") {
                 if (i + 1 == argc) {
-                    return fail(std::string(argument) +
-                                (trace ? " needs a file name" : " needs a folder name"));
+                    return fail(std::string(argument) + (argument == "--trace"
+                                                             ? " needs a file name"
+                                                             : " needs a folder name"));
                 }
-                (trace ? tracePath : framesDirectory) = argv[++i];
+                (argument == "--trace"    ? tracePath
+                 : argument == "--frames" ? framesDirectory
+                                          : reportDirectory) = argv[++i];
             } else if (argument.size() > 1 && argument[0] == '-') {
                 return fail("unknown option " + host::echoed(argument) + "\n" + std::string(usage));
             } else if (scenarioPath.empty()) {
@@ -104,11 +110,18 @@ int main(int argc, char** argv) {
         }
         if (scenarioPath.empty()) return fail(usage);
 
+        // The page of the run, written also when the run stops or cannot start.
+        std::optional<host::Report> report;
+        if (!reportDirectory.empty()) report.emplace(reportDirectory, scenarioPath);
+
         std::vector<host::Command> commands;
         try {
             commands = host::readScenario(scenarioPath);
         } catch (const host::ScenarioError& error) {
-            return fail(error.what());
+            if (!report) return fail(error.what());
+            report->scenarioRefused(error.what());
+            const std::string problem = report->write(2, 0);
+            return fail(error.what() + (problem.empty() ? "" : "\n" + problem));
         }
 
         host::Host host;
@@ -127,11 +140,24 @@ int main(int argc, char** argv) {
             if (tracePath != "-") host.frames.keep(tracePath, "the trace");
             host.traceFile = &trace;
         }
+        if (report) {
+            report->keep(scenarioPath, "the scenario");
+            if (!tracePath.empty() && tracePath != "-") report->keep(tracePath, "the trace");
+            report->follow(host.world.trace);
+            host.report = &*report;
+        }
 
         std::string errors;
         int status = host.run(commands, scenarioPath, errors);
         host.unload();
         const std::string traceProblem = trace.close();
+        if (report) {
+            const std::string problem = report->write(status, commands.size());
+            if (!problem.empty()) {
+                errors += problem + "\n";
+                status = 2;
+            }
+        }
         std::fputs(errors.c_str(), stderr);
         if (!traceProblem.empty() && errors.find(traceProblem) == std::string::npos) {
             status = fail(traceProblem);

@@ -12,11 +12,12 @@ stage_sanitize() { scripts/sanitize.sh; }
 stage_fuzz() { scripts/fuzz.sh; }
 stage_validate() { scripts/validate.sh && KORVANE_BIN=build-fuzz/bin scripts/validate.sh; }
 stage_windows() { scripts/windows-check.sh; }
+stage_browser() { scripts/browser-check.sh; }
 
 passed=0
 failed=0
 failures=()
-for stage in format unit sdk sanitize fuzz validate windows; do
+for stage in format unit sdk sanitize fuzz validate windows browser; do
   echo "=== $stage"
   start=$SECONDS
   if "stage_$stage"; then

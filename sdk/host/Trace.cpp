@@ -51,20 +51,15 @@ constexpr std::size_t lineRoom = std::size_t{64} << 10;
 }  // namespace
 
 void Trace::setSink(Sink sink) {
-    flush();
-    writer_ = nullptr;
     sink_ = std::move(sink);
-    on_ = static_cast<bool>(sink_);
-    text_.clear();
+    on_ = sink_ || writer_;
 }
 
 void Trace::setWriter(Writer writer) {
     flush();
-    sink_ = nullptr;
     writer_ = std::move(writer);
-    on_ = static_cast<bool>(writer_);
-    text_.clear();
-    if (on_) text_.reserve(batchSize + lineRoom);
+    on_ = sink_ || writer_;
+    if (writer_) text_.reserve(batchSize + lineRoom);
 }
 
 void Trace::flush() {
@@ -72,15 +67,17 @@ void Trace::flush() {
     unwrittenSize_.store(0, std::memory_order_release);
     writer_(text_.view());
     text_.clear();
+    lineStart_ = 0;
 }
 
 void Trace::endLine() {
-    if (sink_) {
-        sink_(text_.view());
+    if (sink_) sink_(text_.view().substr(lineStart_));
+    if (!writer_) {
         text_.clear();
         return;
     }
     text_.push_back('\n');
+    lineStart_ = text_.size();
     unwrittenData_.store(text_.data(), std::memory_order_release);
     unwrittenSize_.store(text_.size(), std::memory_order_release);
     if (text_.size() >= batchSize) flush();

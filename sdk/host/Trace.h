@@ -161,8 +161,8 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Trace: where the lines go. Off, it costs one test per call. On, each line
-// goes either to a sink, one at a time, or, for a file, into a buffer of
-// lines that a writer takes about a MiB at a time.
+// goes to a sink as it is made (a test's or the report's), into a buffer of
+// lines that a writer takes about a MiB at a time (a file), or both.
 
 class SDK_API Trace {
 public:
@@ -172,7 +172,7 @@ public:
     // Each line, without its newline, goes to the sink as it is made.
     void setSink(Sink sink);
     // Lines, each ending in a newline, go to the writer in batches and on
-    // flush().
+    // flush(). An empty writer writes what is left first.
     void setWriter(Writer writer);
     void flush();
     bool on() const { return on_; }
@@ -217,9 +217,10 @@ private:
     bool on_ = false;
     Sink sink_;
     Writer writer_;
-    // With a sink, the line being built; with a writer, the lines not yet
-    // written and then the one being built.
+    // The lines not yet written, if there is a writer, then the one being
+    // built, which starts at lineStart_.
     TraceText text_;
+    std::size_t lineStart_ = 0;
     std::atomic<const char*> unwrittenData_{nullptr};
     std::atomic<std::size_t> unwrittenSize_{0};
 };
