@@ -106,8 +106,14 @@ TEST(TeamColour, IsTheLowByteOfTheTruncatedProduct) {
 }
 
 TEST(Decimal, HasNoPaddingAndASign) {
-    EXPECT_EQ(decimal(0), "0");
-    EXPECT_EQ(decimal(12), "12");
-    EXPECT_EQ(decimal(-1), "-1");
-    EXPECT_EQ(decimal(INT_MIN), "-2147483648");
+    // clang-format off
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {
+        {0, "0"}, {12, "12"}, {-1, "-1"}, {INT_MIN, "-2147483648"},
+        {9, "9"}, {10, "10"}, {99, "99"}, {100, "100"}, {-10, "-10"}, {INT_MAX, "2147483647"},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(decimal(c.value), c.text) << c.value;
 }
