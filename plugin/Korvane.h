@@ -57,9 +57,4 @@ public:
     Vector2 opposingScoreBoxPos{};
     Vector2F opposingScoreTextSize{};
     Vector2 opposingScoreTextPos{};
-
-private:
-    TeamWrapper findTeam(bool sameTeamAsPlayer);
-    void drawScoreBox(CanvasWrapper& canvas, TeamWrapper (Korvane::*lookup)(), Vector2 boxPos,
-                      LinearColor fill, Vector2F& textSize, Vector2& textPos);
 };

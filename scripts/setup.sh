@@ -12,7 +12,7 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
-  chromium nodejs
+  chromium nodejs valgrind
 )
 
 case "${1:-}" in

@@ -18,6 +18,8 @@ TEST(ClockText, FollowsTheTableOfExamples) {
         {600, "10:00"}, {3600, "60:00"}, {-1, "-1"},    {-5, "0:-5"},    {-15, "0:15"},
         {-60, "-1:00"}, {-61, "-1:-1"}, {-75, "-1:15"}, {INT_MIN, "-35791394:-8"},
         {INT_MAX, "35791394:07"},
+        // Where a tens digit takes the sign's place, and where it does not.
+        {10, "0:10"},   {-9, "0:-9"},   {-10, "0:10"},  {-70, "-1:10"},
     };
     // clang-format on
     for (const auto& c : cases) {
@@ -30,14 +32,18 @@ TEST(ClockText, FollowsTheTableOfExamples) {
 TEST(Truncation, GoesTowardZeroAndSaturates) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(truncToInt(-0.5f), 0);
-    EXPECT_EQ(truncToInt(-1.9f), -1);
-    EXPECT_EQ(truncToInt(229.9f), 229);
-    EXPECT_EQ(truncToInt(nan), 0);
-    EXPECT_EQ(truncToInt(inf), INT_MAX);
-    EXPECT_EQ(truncToInt(-inf), INT_MIN);
-    EXPECT_EQ(truncToInt(3e9f), INT_MAX);
-    EXPECT_EQ(truncToInt(-2147483648.0f), INT_MIN);
+    // clang-format off
+    const struct {
+        float value;
+        int truncated;
+    } cases[] = {
+        {-0.5f, 0}, {-1.9f, -1}, {229.9f, 229}, {nan, 0}, {inf, INT_MAX}, {-inf, INT_MIN},
+        {3e9f, INT_MAX}, {-2147483648.0f, INT_MIN},
+        {2147483648.0f, INT_MAX},                                    // 2^31, past the int range
+        {2147483520.0f, 2147483520}, {-2147483520.0f, -2147483520},  // the floats next to it
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(truncToInt(c.value), c.truncated) << c.value;
 }
 
 TEST(Percentages, AreSinglePrecision) {
@@ -87,8 +93,11 @@ TEST(TeamColour, IsTheLowByteOfTheTruncatedProduct) {
         int byte;
     } cases[] = {
         {1.0f, 255}, {0.5f, 127}, {0.2f, 51}, {0.0f, 0}, {-0.001f, 0},
-        {2.0f, 254},  // 510
-        {-1.0f, 1},   // -255
+        {0.996f, 253},       // 253.98
+        {2.0f, 254},         // 510
+        {-1.0f, 1},          // -255
+        {8421504.0f, 128},   // 2147483520, the largest float below 2^31
+        {-8421504.0f, 128},  // -2147483520
         {std::numeric_limits<float>::quiet_NaN(), 0},
         {std::numeric_limits<float>::infinity(), 255},
     };
@@ -97,8 +106,14 @@ TEST(TeamColour, IsTheLowByteOfTheTruncatedProduct) {
 }
 
 TEST(Decimal, HasNoPaddingAndASign) {
-    EXPECT_EQ(decimal(0), "0");
-    EXPECT_EQ(decimal(12), "12");
-    EXPECT_EQ(decimal(-1), "-1");
-    EXPECT_EQ(decimal(INT_MIN), "-2147483648");
+    // clang-format off
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {
+        {0, "0"}, {12, "12"}, {-1, "-1"}, {INT_MIN, "-2147483648"},
+        {9, "9"}, {10, "10"}, {99, "99"}, {100, "100"}, {-10, "-10"}, {INT_MAX, "2147483647"},
+    };
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(decimal(c.value), c.text) << c.value;
 }

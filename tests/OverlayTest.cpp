@@ -60,6 +60,23 @@ TEST_F(OverlayTest, LayoutFollowsTheCanvas) {
          {145, 166}, {428, 0}, {500, 83},
          {52, 166}, {376, 0}, {573, 0}, {402, 83}, {599, 83},
          4, 3, 3},
+        // Sizes whose percentages fall just below or just above a whole pixel,
+        // where any other order or rounding of the arithmetic moves a box.
+        {{3971, 2509},  // score 206.988, clock 578.97 by 208.9997
+         {475, 475}, {3393, 1931}, {3615, 2153},
+         {578, 208}, {1696, 0}, {1985, 104},
+         {206, 208}, {1490, 0}, {2274, 0}, {1593, 104}, {2377, 104},
+         19, 14, 12},
+        {{518, 2497},  // score 27.0008, boost side 62.005, clock height 208.0001
+         {62, 62}, {443, 2422}, {472, 2451},
+         {75, 208}, {222, 0}, {259, 104},
+         {27, 208}, {195, 0}, {297, 0}, {208, 104}, {310, 104},
+         2, 1, 1},
+        {{3450, 1440},  // boost side 412.965, clock 503.01 wide
+         {412, 412}, {2949, 939}, {3141, 1131},
+         {503, 119}, {1474, 0}, {1725, 59},
+         {179, 119}, {1295, 0}, {1977, 0}, {1384, 59}, {2066, 59},
+         17, 12, 11},
     };
     // clang-format on
     inMatch();
@@ -210,12 +227,54 @@ TEST_F(OverlayTest, ScoresAreDrawnInDecimal) {
 }
 
 TEST_F(OverlayTest, ExtremeCanvasSizesStayDefined) {
+    // Sums beyond the int range wrap as 32-bit arithmetic would; the 3% inset
+    // and the score width keep their own arithmetic up to the widest canvas.
+    // clang-format off
+    const struct {
+        Vector2 canvas;
+        Vector2 boostBox, boostPos, boostTextPos;
+        Vector2 clockBox, clockPos;
+        Vector2 scoreBox, ownPos, opposingPos;
+    } cases[] = {
+        {{0, 0},
+         {0, 0}, {0, 0}, {0, 0},
+         {0, 0}, {0, 0},
+         {0, 0}, {0, 0}, {0, 0}},
+        {{16384, 16384},
+         {1961, 1961}, {13998, 13998}, {14427, 14589},
+         {2388, 1364}, {6998, 0},
+         {854, 1364}, {6144, 0}, {9386, 0}},
+        {{INT_MAX, INT_MIN},
+         {257053792, 257053792}, {1834595283, 1834595284}, {1890268800, 1911689984},
+         {313103104, -178885392}, {917190271, 0},
+         {111937592, -178885392}, {805252679, 0}, {1230293375, 0}},
+        {{INT_MIN, INT_MAX},
+         {-257053792, -257053792}, {-1834595284, -1834595285}, {-1890268800, -1911689984},
+         {-313103104, 178885392}, {-917190272, 0},
+         {-111937592, 178885392}, {-805252680, 0}, {-1230293376, 0}},
+        {{2147483554, 1080},  // a float 3% inset would move the boost text 128 to the right
+         {257053776, 257053776}, {1834595210, -312887264}, {1890268672, -235792608},
+         {313103104, 89}, {917190225, 0},
+         {111937568, 89}, {805252657, 0}, {1230293329, 0}},
+        {{-1, -1},
+         {0, 0}, {-1, -1}, {-1, -1},
+         {0, 0}, {0, 0},
+         {0, 0}, {0, 0}, {0, 0}},
+    };
+    // clang-format on
     inMatch();
-    for (auto [width, height] :
-         {std::pair{0, 0}, std::pair{16384, 16384}, std::pair{INT_MAX, INT_MIN},
-          std::pair{INT_MIN, INT_MAX}, std::pair{-1, -1}}) {
-        renderAt(width, height);
-        EXPECT_EQ(callsStartingWith("CanvasWrapper::").size(), 29u) << width << "x" << height;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.canvas.X) + "x" + std::to_string(c.canvas.Y));
+        renderAt(c.canvas.X, c.canvas.Y);
+        EXPECT_EQ(callsStartingWith("CanvasWrapper::").size(), 29u);
+        EXPECT_VECTOR2(plugin.boostBoxSize, c.boostBox.X, c.boostBox.Y);
+        EXPECT_VECTOR2(plugin.boostBoxPos, c.boostPos.X, c.boostPos.Y);
+        EXPECT_VECTOR2(plugin.boostTextPos, c.boostTextPos.X, c.boostTextPos.Y);
+        EXPECT_VECTOR2(plugin.clockBoxSize, c.clockBox.X, c.clockBox.Y);
+        EXPECT_VECTOR2(plugin.clockBoxPos, c.clockPos.X, c.clockPos.Y);
+        EXPECT_VECTOR2(plugin.scoreBoxSize, c.scoreBox.X, c.scoreBox.Y);
+        EXPECT_VECTOR2(plugin.ownScoreBoxPos, c.ownPos.X, c.ownPos.Y);
+        EXPECT_VECTOR2(plugin.opposingScoreBoxPos, c.opposingPos.X, c.opposingPos.Y);
     }
 }
 
@@ -236,10 +295,15 @@ TEST_F(OverlayTest, BoostIsATruncatedSinglePrecisionPercentage) {
         const char* car;
         int percent;
     } cases[] = {
+        // clang-format off
         {"car boost 0.335", 33},     {"car boost 0.999", 99}, {"car boost 1.0", 100},
         {"car boost 0", 0},          {"car boost -0.001", 0}, {"car none", -1},
         {"car noboost", -1},         {"car boost nan", 0},    {"car boost inf", INT_MAX},
         {"car boost -inf", INT_MIN},
+        {"car boost 0.9995", 99},          // 99.95
+        {"car boost 21474836", INT_MAX},   // the product rounds to 2^31
+        {"car boost -21474836", INT_MIN},
+        // clang-format on
     };
     inMatch();
     for (const auto& c : cases) {
