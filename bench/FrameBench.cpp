@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Allocations.h"
+#include "Repetitions.h"
 #include "MatchFrame.h"
 
 namespace {
@@ -42,15 +43,6 @@ void BM_RenderFrame(benchmark::State& state) {
     for (auto _ : state) host.world.drawFrame(nullptr);
     setAllocationCounters(state, [&] { host.world.drawFrame(nullptr); });
 }
-// Other work on the machine only ever adds time, so the fastest repetition is
-// the figure; allocation counts take the largest.
-void fastestAndLargest(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ComputeStatistics(
-        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    benchmark->ComputeStatistics(
-        "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
-}
-
 BENCHMARK(BM_RenderFrame)->Apply(fastestAndLargest);
 
 void BM_HostCallFloor(benchmark::State& state) {
@@ -140,6 +132,19 @@ void printSummary(std::map<std::string, Figures>& figures) {
     if (figures.contains("BM_RenderFrame") && figures.contains("BM_HostCallFloor")) {
         std::printf("  render / floor   %8.2f\n",
                     figures["BM_RenderFrame"].time / figures["BM_HostCallFloor"].time);
+    }
+    if (figures.contains("BM_FrameToPng") && figures.contains("BM_FrameToRawPixels")) {
+        Figures& png = figures["BM_FrameToPng"];
+        Figures& raw = figures["BM_FrameToRawPixels"];
+        std::printf("  frame to PNG     %8.1f %s/frame; raw pixels %.1f %s, ratio %.2f\n", png.time,
+                    png.unit.c_str(), raw.time, raw.unit.c_str(), png.time / raw.time);
+    }
+    const char* traced = "BM_ScenarioOf100000Frames/traced";
+    const char* untraced = "BM_ScenarioOf100000Frames/untraced";
+    if (figures.contains(traced) && figures.contains(untraced)) {
+        std::printf("  100,000 frames   %8.0f %s traced; untraced %.0f %s, ratio %.2f\n",
+                    figures[traced].time, figures[traced].unit.c_str(), figures[untraced].time,
+                    figures[untraced].unit.c_str(), figures[traced].time / figures[untraced].time);
     }
     if (figures.contains("BM_LoadUnloadCycle")) {
         Figures& cycle = figures["BM_LoadUnloadCycle"];

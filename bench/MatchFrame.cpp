@@ -8,12 +8,12 @@
 
 namespace match {
 
-namespace {
+namespace {}  // namespace
 
 // 1920x1080 in a game, two teams with scores and colours, a car with boost;
 // the overlay switched on first and started by the round's start event, so
 // render is the registered drawable.
-constexpr std::string_view setUpScenario = R"(
+const std::string_view setUpScenario = R"(
 load
 cvar overlayplugin_enabled 1
 canvas 1920 1080
@@ -26,6 +26,8 @@ car boost 0.335
 event "Function GameEvent_Soccar_TA.Active.StartRound"
 expect drawables 1
 )";
+
+namespace {
 
 struct Rgba8 {
     int red, green, blue, opacity;

@@ -14,6 +14,9 @@ namespace match {
 
 [[noreturn]] void fail(const std::string& message);
 
+// The scenario playSetUp plays.
+extern const std::string_view setUpScenario;
+
 // Loads the plugin into a 1920x1080 match with two teams and a car with
 // boost, the overlay switched on and started, so render is the drawable.
 void playSetUp(host::Host& host);

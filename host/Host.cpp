@@ -103,9 +103,15 @@ void Host::writeFrame(const std::string& name) {
         world.drawFrame(nullptr);
         throw HostError("cannot write " + frames.pathOf(name) + ": the canvas is empty");
     }
-    sim::Image picture = paintFrame();
-    if (report) report->addPicture(picture);
-    frames.write(name, [&](const ByteWriter& out) { writePng(picture, out); });
+    const sim::Image picture = paintFrame();
+    if (!report) {
+        frames.write(name, [&](const ByteWriter& out) { writePng(picture, out); });
+        return;
+    }
+    // Encoded once for both: the frames folder and the report.
+    const std::string png = pngOf(picture);
+    frames.write(name, [&](const ByteWriter& out) { out(png.data(), png.size()); });
+    report->addPicture(picture.width, picture.height, png);
 }
 
 sim::Image Host::paintFrame() {
@@ -154,7 +160,10 @@ std::string Host::execute(const Command& command) {
         if (!command.name.empty()) {
             writeFrame(command.name);
         } else if (report) {
-            report->addPicture(paintFrame());
+            const sim::Image picture = paintFrame();
+            const bool empty = picture.rgb.empty();  // a canvas 0 pixels wide or high
+            report->addPicture(picture.width, picture.height,
+                               empty ? std::string() : pngOf(picture));
         } else {
             world.drawFrame(nullptr);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "OutputFolder.h"
 #include "Paint.h"
 
@@ -12,5 +14,8 @@ namespace host {
 // same picture gives the same bytes on every run. Throws std::bad_alloc when
 // zlib has no memory, and whatever `out` throws.
 void writePng(const sim::Image& picture, const ByteWriter& out);
+
+// The same PNG in memory: for a picture written to more than one file.
+std::string pngOf(const sim::Image& picture);
 
 }  // namespace host

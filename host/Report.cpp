@@ -8,7 +8,6 @@
 #include "Report.h"
 
 #include "HtmlEscape.h"
-#include "Png.h"
 #include "World.h"
 
 namespace host {
@@ -150,19 +149,19 @@ void Report::pluginLoaded(const PluginDescriptor& descriptor) {
     plugins_ += plugin;
 }
 
-void Report::addPicture(const sim::Image& picture) {
-    if (picture.width == 0 || picture.height == 0) {
+void Report::addPicture(int width, int height, std::string_view png) {
+    if (png.empty()) {
         step_.picture = "<p>no picture: the canvas is empty</p>\n";
         return;
     }
     // Named after the line, never after the scenario's frame name: no name
     // in the report's folder comes from the scenario.
     const std::string name = "line-" + std::to_string(step_.line) + ".png";
-    folder_.write("frames/" + name, [&](const ByteWriter& out) { writePng(picture, out); });
-    const std::string size = std::to_string(picture.width) + "×" + std::to_string(picture.height);
+    folder_.write("frames/" + name, [&](const ByteWriter& out) { out(png.data(), png.size()); });
+    const std::string size = std::to_string(width) + "×" + std::to_string(height);
     step_.picture = "<figure><a href=\"frames/" + name + "\"><img src=\"frames/" + name +
-                    "\" width=\"" + std::to_string(picture.width) + "\" height=\"" +
-                    std::to_string(picture.height) + "\" alt=\"the frame at line " +
+                    "\" width=\"" + std::to_string(width) + "\" height=\"" +
+                    std::to_string(height) + "\" alt=\"the frame at line " +
                     std::to_string(step_.line) + "\"></a>\n<figcaption>" + size;
     if (!step_.frameName.empty())
         step_.picture += ", also written to " + escapeHtml(step_.frameName);

@@ -33,8 +33,9 @@ public:
     void stepEnded(const std::string& failure);   // an expect's failure, or empty
     void stepStopped(const std::string& reason);  // the run cannot go on
     void pluginLoaded(const BakkesMod::Plugin::PluginDescriptor& descriptor);
-    // The current step's frame. Throws OutputError when it cannot be written.
-    void addPicture(const sim::Image& picture);
+    // The current step's frame, WIDTH x HEIGHT pixels, as PNG bytes (none
+    // for an empty canvas). Throws OutputError when it cannot be written.
+    void addPicture(int width, int height, std::string_view png);
 
     // The scenario could not be read or parsed: nothing ran.
     void scenarioRefused(const std::string& message);

@@ -77,7 +77,11 @@ int print(std::string_view text) {
 
 int main(int argc, char** argv) {
     const bool outputWasClosed = reopenClosedStandardStreams();
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    // Lines end in \n on every platform, messages and help included.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#else
     // A reader that goes away is a failed write, not a reason to die.
     std::signal(SIGPIPE, SIG_IGN);
 #endif

@@ -137,17 +137,27 @@ compare() {
     echo "different frame files: linux [${linux_frames//$'\n'/ }], windows [${windows_frames//$'\n'/ }]"
     return
   fi
+  # zlib builds may compress alike pictures differently: then the decoded
+  # pixels decide.
   local frame
   while IFS= read -r frame; do
-    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame"; then
+    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame" &&
+       ! node tests/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
       echo "$frame differs"
     fi
   done <<<"$linux_frames"
+  if ! cmp -s "$linux/stderr" "$windows/stderr"; then
+    echo "messages differ:"
+    sed 's/^/  linux:   /' "$linux/stderr" | head -n 3
+    sed 's/^/  windows: /' "$windows/stderr" | head -n 3
+  fi
 }
 
 rm -rf "$work"
 shopt -s nullglob
-scenarios=(scenarios/*.txt)
+# The golden scenarios, and scenarios whose frame name means another file or
+# a device on some platform: refused alike everywhere, with the same message.
+scenarios=(scenarios/*.txt tests/hostile-names/*.txt)
 if ((${#scenarios[@]} == 0)); then
   echo "windows-check: no scenario in scenarios/, nothing was compared" >&2
   exit 1
