@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "Host.h"
-#include "Invariants.h"
+#include "PluginNames.h"
+#include "RandomScenario.h"
+#include "RuleChecker.h"
 #include "Library.h"
 #include "Scenario.h"
 
@@ -52,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         abortWith(std::string("a random scenario does not parse: ") + error.what(), scenario);
     }
     host::Host host;
-    host::InvariantChecker checker(host, host::defaultPluginPath());
+    host::RuleChecker checker(host, host::defaultPluginPath());
     const std::string broken = checker.runAll(commands);
     if (!broken.empty()) abortWith("match.scenario:" + broken, scenario);
     return 0;

@@ -122,24 +122,24 @@ sim::Image Host::paintFrame() {
 
 std::string Host::execute(const Command& command) {
     switch (command.op) {
-    case Op::Canvas: world.canvasSize = {command.number, command.height}; break;
+    case Op::Canvas: world.canvasSize = command.canvasSize; break;
     case Op::InGame: world.inGame = command.on; break;
     case Op::Online: world.inOnlineGame = command.on; break;
     case Op::ServerNull:
         (command.slot == Slot::Local ? world.localServer : world.onlineServer).reset();
         break;
-    case Op::ServerSeconds: server(command.slot).seconds = command.number; break;
+    case Op::ServerSeconds: server(command.slot).seconds = command.seconds; break;
     case Op::ServerTeamsNull: server(command.slot).teams.reset(); break;
     case Op::ServerTeamsEmpty: server(command.slot).teams.emplace(); break;
     case Op::ServerTeam: {
         auto& teams = server(command.slot).teams;
         if (!teams) teams.emplace();
-        while (teams->size() <= static_cast<std::size_t>(command.number)) {
+        while (teams->size() <= static_cast<std::size_t>(command.teamIndex)) {
             sim::Team team;
             team.teamNum = static_cast<std::uint8_t>(teams->size());
             teams->push_back(team);
         }
-        sim::Team& team = (*teams)[static_cast<std::size_t>(command.number)];
+        sim::Team& team = (*teams)[static_cast<std::size_t>(command.teamIndex)];
         if (command.teamNumber) team.teamNum = static_cast<std::uint8_t>(*command.teamNumber);
         if (command.teamScore) team.score = *command.teamScore;
         if (command.teamColor) team.color = *command.teamColor;
@@ -147,18 +147,21 @@ std::string Host::execute(const Command& command) {
     }
     case Op::ServerPlayerNull: server(command.slot).player.reset(); break;
     case Op::ServerPlayer:
-        server(command.slot).player.emplace().teamNum = static_cast<std::uint8_t>(command.number);
+        server(command.slot).player.emplace().teamNum =
+            static_cast<std::uint8_t>(command.playerTeam);
         break;
     case Op::CarNone: world.car.reset(); break;
     case Op::CarNoBoost: world.car.emplace(); break;
-    case Op::CarBoost: world.car.emplace().boost.emplace().amount = command.amount; break;
-    case Op::Load: load(command.name.empty() ? defaultPluginPath() : command.name); break;
+    case Op::CarBoost: world.car.emplace().boost.emplace().amount = command.boost; break;
+    case Op::Load:
+        load(command.libraryPath.empty() ? defaultPluginPath() : command.libraryPath);
+        break;
     case Op::Unload: unload(); break;
-    case Op::Cvar: world.setCvar(command.name, command.value); break;
-    case Op::Event: world.fireEvent(command.name); break;
+    case Op::Cvar: world.setCvar(command.cvarName, command.cvarText); break;
+    case Op::Event: world.fireEvent(command.eventName); break;
     case Op::Frame:
-        if (!command.name.empty()) {
-            writeFrame(command.name);
+        if (!command.frameName.empty()) {
+            writeFrame(command.frameName);
         } else if (report) {
             const sim::Image picture = paintFrame();
             const bool empty = picture.rgb.empty();  // a canvas 0 pixels wide or high
@@ -170,19 +173,19 @@ std::string Host::execute(const Command& command) {
         break;
     case Op::ExpectCvar: {
         const std::string expected =
-            "expected cvar " + echoed(command.name) + " " + echoed(command.value);
-        const sim::CVar* cvar = world.findCvar(command.name);
+            "expected cvar " + echoed(command.cvarName) + " " + echoed(command.cvarText);
+        const sim::CVar* cvar = world.findCvar(command.cvarName);
         if (!cvar) return expected + ", got no such variable";
-        if (cvar->text == command.value) return {};
+        if (cvar->text == command.cvarText) return {};
         return expected + ", got " + echoed(cvar->text);
     }
     case Op::ExpectHooks:
     case Op::ExpectDrawables: {
         const bool hooks = command.op == Op::ExpectHooks;
         const std::size_t count = hooks ? world.hooks.size() : world.drawables.size();
-        if (count == static_cast<std::size_t>(command.number)) return {};
+        if (count == static_cast<std::size_t>(command.expectedCount)) return {};
         return std::string("expected ") + (hooks ? "hooks " : "drawables ") +
-               std::to_string(command.number) + ", got " + std::to_string(count);
+               std::to_string(command.expectedCount) + ", got " + std::to_string(count);
     }
     }
     return {};

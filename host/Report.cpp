@@ -117,7 +117,7 @@ void Report::stepStarted(const Command& command) {
     step_.command = command.text;
     step_.op = command.op;
     if (command.op == Op::Frame) {
-        step_.frameName = command.name;
+        step_.frameName = command.frameName;
         ++frameCount_;
     }
     inStep_ = true;

@@ -318,7 +318,7 @@ void parseServer(Arguments& args, Command& command) {
         command.op = Op::ServerNull;
     } else if (what == "seconds") {
         command.op = Op::ServerSeconds;
-        command.number = args.anyInt();
+        command.seconds = args.anyInt();
     } else if (what == "teams") {
         const std::string& kind = args.word();
         if (kind == "null") {
@@ -330,7 +330,7 @@ void parseServer(Arguments& args, Command& command) {
         }
     } else if (what == "team") {
         command.op = Op::ServerTeam;
-        command.number = args.integer(0, 255);
+        command.teamIndex = args.integer(0, 255);
         while (!args.done()) {
             const std::string& field = args.word();
             auto once = [&](bool given) {
@@ -360,7 +360,7 @@ void parseServer(Arguments& args, Command& command) {
             command.op = Op::ServerPlayerNull;
         } else {
             command.op = Op::ServerPlayer;
-            command.number = args.integer(0, 255);
+            command.playerTeam = args.integer(0, 255);
         }
     } else {
         throw std::invalid_argument("expected null, seconds, teams, team or player, got " +
@@ -372,11 +372,11 @@ void parseExpect(Arguments& args, Command& command) {
     const std::string& what = args.word();
     if (what == "cvar") {
         command.op = Op::ExpectCvar;
-        command.name = args.word();
-        command.value = args.word();
+        command.cvarName = args.word();
+        command.cvarText = args.word();
     } else if (what == "hooks" || what == "drawables") {
         command.op = what == "hooks" ? Op::ExpectHooks : Op::ExpectDrawables;
-        command.number = args.integer(0, std::numeric_limits<int>::max());
+        command.expectedCount = args.integer(0, std::numeric_limits<int>::max());
     } else {
         throw std::invalid_argument("expected cvar, hooks or drawables, got " + quote(what));
     }
@@ -393,8 +393,8 @@ Command parseCommand(const std::vector<std::string>& words) {
     if (name == "canvas") {
         parse("canvas W H", [&](Arguments& args) {
             command.op = Op::Canvas;
-            command.number = args.integer(0, 16384);
-            command.height = args.integer(0, 16384);
+            command.canvasSize.X = args.integer(0, 16384);
+            command.canvasSize.Y = args.integer(0, 16384);
         });
     } else if (name == "ingame" || name == "online") {
         parse(name + " on|off", [&](Arguments& args) {
@@ -415,7 +415,7 @@ Command parseCommand(const std::vector<std::string>& words) {
                 command.op = Op::CarNoBoost;
             } else if (kind == "boost") {
                 command.op = Op::CarBoost;
-                command.amount = args.real();
+                command.boost = args.real();
             } else {
                 throw std::invalid_argument("expected none, noboost or boost, got " + quote(kind));
             }
@@ -424,9 +424,9 @@ Command parseCommand(const std::vector<std::string>& words) {
         parse("load [PATH]", [&](Arguments& args) {
             command.op = Op::Load;
             if (args.done()) return;
-            command.name = args.word();
-            if (command.name.empty()) throw std::invalid_argument("an empty library path");
-            if (command.name.find('\0') != std::string::npos) {
+            command.libraryPath = args.word();
+            if (command.libraryPath.empty()) throw std::invalid_argument("an empty library path");
+            if (command.libraryPath.find('\0') != std::string::npos) {
                 throw std::invalid_argument("a NUL in the library path");
             }
         });
@@ -434,10 +434,11 @@ Command parseCommand(const std::vector<std::string>& words) {
         parse("frame [PNG]", [&](Arguments& args) {
             command.op = Op::Frame;
             if (args.done()) return;
-            command.name = args.word();
-            const std::string problem = frameNameProblem(command.name);
+            command.frameName = args.word();
+            const std::string problem = frameNameProblem(command.frameName);
             if (!problem.empty()) {
-                throw std::invalid_argument("cannot use " + quote(command.name) + ": " + problem);
+                throw std::invalid_argument("cannot use " + quote(command.frameName) + ": " +
+                                            problem);
             }
         });
     } else if (name == "unload") {
@@ -445,13 +446,13 @@ Command parseCommand(const std::vector<std::string>& words) {
     } else if (name == "cvar") {
         parse("cvar NAME VALUE", [&](Arguments& args) {
             command.op = Op::Cvar;
-            command.name = args.word();
-            command.value = args.word();
+            command.cvarName = args.word();
+            command.cvarText = args.word();
         });
     } else if (name == "event") {
         parse("event NAME", [&](Arguments& args) {
             command.op = Op::Event;
-            command.name = args.word();
+            command.eventName = args.word();
         });
     } else if (name == "expect") {
         parse("expect cvar NAME VALUE | hooks N | drawables N",

@@ -41,20 +41,32 @@ enum class Op {
 
 enum class Slot { Local, Online };
 
+// One scenario line. Each field holds one thing, for the commands that say
+// it; the others keep their starting values.
 struct Command {
     std::int64_t line = 0;
     std::string text;  // as written, without comment and outer blanks
     Op op = Op::Unload;
-    Slot slot = Slot::Local;
-    int number = 0;  // canvas width, seconds, team index, player team, expected count
-    int height = 0;  // canvas height
-    bool on = false;
-    float amount = 0;  // boost
+
+    Vector2 canvasSize;  // canvas
+    bool on = false;     // ingame, online
+
+    Slot slot = Slot::Local;  // server ...
+    int seconds = 0;          // server SLOT seconds
+    int teamIndex = 0;        // server SLOT team: which team
     std::optional<int> teamNumber;
     std::optional<int> teamScore;
     std::optional<LinearColor> teamColor;
-    std::string name;   // cvar or event name, library or PNG path
-    std::string value;  // cvar text
+    int playerTeam = 0;  // server SLOT player
+
+    float boost = 0;  // car boost
+
+    std::string libraryPath;  // load; empty: the plugin beside the program
+    std::string cvarName;     // cvar, expect cvar
+    std::string cvarText;     // cvar, expect cvar
+    std::string eventName;    // event
+    std::string frameName;    // frame; empty: the frame is drawn, not written
+    int expectedCount = 0;    // expect hooks, expect drawables
 };
 
 // "FILE:LINE: message"

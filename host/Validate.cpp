@@ -24,7 +24,9 @@
 extern char** environ;
 #endif
 
-#include "Invariants.h"
+#include "PluginNames.h"
+#include "RandomScenario.h"
+#include "RuleChecker.h"
 #include "Library.h"
 
 namespace host {
@@ -181,7 +183,7 @@ int runCheck(const Check& check, std::uint64_t seed, const std::string& base,
     std::string broken;
     {
         Host host;
-        InvariantChecker checker(host, pluginPath, [trace](std::string_view line) {
+        RuleChecker checker(host, pluginPath, [trace](std::string_view line) {
             std::fwrite(line.data(), 1, line.size(), trace);
             std::fputc('\n', trace);
             std::fflush(trace);

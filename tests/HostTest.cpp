@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Host.h"
-#include "Invariants.h"
+#include "PluginNames.h"
+#include "RandomScenario.h"
+#include "RuleChecker.h"
 #include "Scenario.h"
 
 using BakkesMod::Plugin::PluginDescriptor;

@@ -1,6 +1,8 @@
 #include <functional>
 
-#include "Invariants.h"
+#include "PluginNames.h"
+#include "RandomScenario.h"
+#include "RuleChecker.h"
 
 #include "PluginFixture.h"
 

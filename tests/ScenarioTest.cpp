@@ -86,19 +86,19 @@ TEST(ScenarioParser, KeepsTheLineAsWrittenWithoutComment) {
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_EQ(commands[0].line, 3);
     EXPECT_EQ(commands[0].text, "event  \"Function A.B\"");
-    EXPECT_EQ(commands[0].name, "Function A.B");
+    EXPECT_EQ(commands[0].eventName, "Function A.B");
     EXPECT_EQ(commands[1].line, 4);
     EXPECT_EQ(commands[1].op, Op::Unload);
 }
 
 TEST(ScenarioParser, ReadsJsonStringsAndBareWords) {
     Command cvar = only("cvar \"a b\" \"\"");
-    EXPECT_EQ(cvar.name, "a b");
-    EXPECT_EQ(cvar.value, "");
+    EXPECT_EQ(cvar.cvarName, "a b");
+    EXPECT_EQ(cvar.cvarText, "");
     EXPECT_EQ(errorOf("cvar x#y 1"), "t.txt:1: usage: cvar NAME VALUE");  // '#' starts a comment
-    EXPECT_EQ(only("event \"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\"").name,
+    EXPECT_EQ(only("event \"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\"").eventName,
               "q\"\\/\n\xc3\xa9\xf0\x9f\x98\x80");
-    EXPECT_EQ(only("event \"# not a comment\"").name, "# not a comment");
+    EXPECT_EQ(only("event \"# not a comment\"").eventName, "# not a comment");
 }
 
 TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
@@ -115,17 +115,17 @@ TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        EXPECT_EQ(only(std::string("car boost ") + c.text).amount, c.value) << c.text;
+        EXPECT_EQ(only(std::string("car boost ") + c.text).boost, c.value) << c.text;
     }
-    EXPECT_TRUE(std::isnan(only("car boost nan").amount));
-    EXPECT_TRUE(std::signbit(only("car boost -0").amount));
+    EXPECT_TRUE(std::isnan(only("car boost nan").boost));
+    EXPECT_TRUE(std::signbit(only("car boost -0").boost));
 }
 
 TEST(ScenarioParser, ReadsTeamFieldsInAnyOrder) {
     Command team = only("server online team 3 color 0.1 0.4 1 1 score -2 num 9");
     EXPECT_EQ(team.op, Op::ServerTeam);
     EXPECT_EQ(team.slot, host::Slot::Online);
-    EXPECT_EQ(team.number, 3);
+    EXPECT_EQ(team.teamIndex, 3);
     EXPECT_EQ(team.teamNumber, 9);
     EXPECT_EQ(team.teamScore, -2);
     ASSERT_TRUE(team.teamColor);
@@ -174,14 +174,14 @@ TEST(ScenarioParser, RefusesFrameNamesThatLeaveTheFolderOrMeanAnotherFileOnWindo
     // Names that only look odd are fine.
     for (const char* name : {"x.png", "a/b/c.png", "con-x.png", "comet.png", "COM10.png", "lpt.png",
                              "..x.png", ".hidden.png", "\xc3\xa9t\xc3\xa9.png"}) {
-        EXPECT_EQ(only(std::string("frame ") + name).name, name);
+        EXPECT_EQ(only(std::string("frame ") + name).frameName, name);
     }
 }
 
 TEST(ScenarioParser, RefusesEmptyLibraryPathsAndNuls) {
     EXPECT_EQ(errorOf("load \"\""), "t.txt:1: an empty library path");
     EXPECT_EQ(errorOf("load \"lib\\u0000.so\""), "t.txt:1: a NUL in the library path");
-    EXPECT_EQ(only("load").name, "");
+    EXPECT_EQ(only("load").libraryPath, "");
 }
 
 TEST(ScenarioParser, EchoesTextsEscapedAndCut) {
@@ -211,8 +211,8 @@ TEST(ScenarioParser, SkipsAByteOrderMarkAndTakesOtherSpacesAsBlanks) {
         "canvas\v10\f20\r\nunload\r",
         "t.txt");
     ASSERT_EQ(commands.size(), 2u);
-    EXPECT_EQ(commands[0].number, 10);
-    EXPECT_EQ(commands[0].height, 20);
+    EXPECT_EQ(commands[0].canvasSize.X, 10);
+    EXPECT_EQ(commands[0].canvasSize.Y, 20);
     EXPECT_EQ(commands[0].text, "canvas\v10\f20");
     EXPECT_EQ(errorOf("unload\n\xef\xbb\xbf"), "t.txt:2: unknown command \"\xef\xbb\xbf\"");
 }

@@ -40,6 +40,10 @@ World& World::current() {
 }
 
 CVar* World::findCvar(std::string_view name) {
+    return const_cast<CVar*>(std::as_const(*this).findCvar(name));
+}
+
+const CVar* World::findCvar(std::string_view name) const {
     auto it = cvars.find(name);
     return it == cvars.end() ? nullptr : &it->second;
 }

@@ -99,6 +99,7 @@ public:
     Trace trace;
 
     CVar* findCvar(std::string_view name);
+    const CVar* findCvar(std::string_view name) const;
     CVar& registerCvar(std::string_view name, std::string_view defaultText);
     // Sets the text as the console does: bound flags first, then the
     // value-changed callbacks with the previous text. An unregistered name

@@ -1,200 +1,20 @@
-#include "Invariants.h"
+#include "RuleChecker.h"
 
 #include <algorithm>
-#include <bit>
-#include <climits>
-#include <limits>
+#include <iterator>
+#include <string_view>
 #include <utility>
+
+#include "PluginNames.h"
+#include "RandomScenario.h"
+#include "World.h"
 
 namespace host {
 
-Choices Choices::seeded(std::uint64_t seed, std::size_t count) {
-    // splitmix64: the same bytes from the same seed on every platform.
-    std::vector<std::uint8_t> bytes(count);
-    std::uint64_t state = seed;
-    for (std::size_t i = 0; i < count; i += 8) {
-        std::uint64_t z = state += 0x9E3779B97F4A7C15ull;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        for (std::size_t k = 0; k < 8 && i + k < count; ++k) {
-            bytes[i + k] = static_cast<std::uint8_t>(z >> (8 * k));
-        }
-    }
-    return Choices(std::move(bytes));
-}
-
-std::uint32_t Choices::word() {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = value << 8 | byte();
-    return value;
-}
-
-std::size_t Choices::below(std::size_t n) { return (n <= 256 ? byte() : word()) % n; }
-
-std::string quoted(std::string_view text) {
-    std::string out;
-    sim::appendJson(out, text);
-    return out;
-}
-
-// Random lines. Each statement takes at most one choice outside a condition,
-// so that every compiler draws them in the same order and a seed gives the
-// same scenario everywhere.
 namespace {
-
-// Texts that a person might mean as on or off, but that are not "0" or "1".
-constexpr std::string_view oddTexts[] = {
-    "00",          "1.0", "true", "false",    " 1",  "",   "2",          "-1",
-    "01",          "+1",  "1 ",   "\t1",      "0x1", "-0", "2147483648", "-2147483649",
-    "99999999999", "abc", "1abc", "\xc3\xa9", "\n1", "on",
-};
-
-std::string randomText(Choices& choices) {
-    if (choices.below(4) != 0) return std::string(choices.pick(oddTexts));
-    std::string text(choices.below(8), '\0');
-    for (char& c : text) c = static_cast<char>(choices.byte());
-    return text;
-}
-
-int randomInt(Choices& choices) {
-    constexpr int notable[] = {0,   1,    -1, 2,   9,   59,  60,      61,      65,          300,
-                               600, 3600, -5, -15, -60, -61, INT_MAX, INT_MIN, INT_MIN + 1, -75};
-    if (choices.below(4) != 0) return choices.pick(notable);
-    return static_cast<int>(choices.word());
-}
-
-float randomFloat(Choices& choices) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    // clang-format off
-    constexpr float notable[] = {0.0f,   -0.0f,  1.0f,       0.5f,  0.335f, 0.999f,
-                                 0.81f,  0.8f,   0.11f,      0.1f,  -1.0f,  2.0f,
-                                 1e30f,  -1e30f, 3.4028235e38f, 1e-45f, 21474836.0f, 21474838.0f,
-                                 inf,    -inf,   std::numeric_limits<float>::quiet_NaN()};
-    // clang-format on
-    if (choices.below(4) != 0) return choices.pick(notable);
-    return std::bit_cast<float>(choices.word());
-}
-
-// Canvas widths and heights around the places where the layout changes.
-int randomLength(Choices& choices) {
-    constexpr int notable[] = {0,   1,    2,    200,  201,  274,  275,  306,   307,
-                               768, 1000, 1080, 1366, 1500, 1920, 2000, 16383, 16384};
-    if (choices.below(2) != 0) return choices.pick(notable);
-    return static_cast<int>(choices.below(16385));
-}
-
-// Mostly the first few indexes and numbers, sometimes any of 0 to 255.
-std::size_t randomTeamIndex(Choices& choices) {
-    return choices.below(4) != 0 ? choices.below(3) : choices.byte();
-}
-
-std::string randomEvent(Choices& choices) {
-    if (choices.below(4) != 0) return std::string(choices.pick(matchEvents).name);
-    constexpr std::string_view unknown[] = {
-        "",
-        "Function TAGame.Car_TA.OnJump",
-        "function gameevent_soccar_ta.active.startround",
-        "Function GameEvent_Soccar_TA.Active.StartRound ",
-    };
-    return choices.below(2) != 0 ? std::string(choices.pick(unknown)) : randomText(choices);
-}
-
-std::string randomSetting(Choices& choices) {
-    std::string name(settingName);
-    if (choices.below(4) == 0) {
-        constexpr std::string_view others[] = {displayName, "other_setting"};
-        name = choices.below(2) != 0 ? std::string(choices.pick(others)) : randomText(choices);
-    }
-    const std::string value =
-        choices.below(2) != 0 ? (choices.below(2) != 0 ? "1" : "0") : randomText(choices);
-    return "cvar " + quoted(name) + " " + quoted(value);
-}
-
-std::string randomServerChange(Choices& choices) {
-    std::string line = choices.below(2) != 0 ? "server local" : "server online";
-    switch (choices.below(6)) {
-    case 0: return line + " null";
-    case 1: return line + " seconds " + std::to_string(randomInt(choices));
-    case 2: return line + (choices.below(2) != 0 ? " teams null" : " teams empty");
-    case 3:
-        if (choices.below(5) == 0) return line + " player null";
-        return line + " player " + std::to_string(randomTeamIndex(choices));
-    default:
-        line += " team " + std::to_string(randomTeamIndex(choices));
-        if (choices.below(2) != 0) line += " num " + std::to_string(randomTeamIndex(choices));
-        if (choices.below(2) != 0) line += " score " + std::to_string(randomInt(choices));
-        if (choices.below(2) != 0) {
-            line += " color";
-            for (int i = 0; i < 4; ++i) {
-                line += ' ';
-                sim::appendValue(line, randomFloat(choices));
-            }
-        }
-        return line;
-    }
-}
-
-enum class Kind { Frame, Event, Setting, Game, Server, Car, Canvas, Load, Unload };
-
-// How often each kind comes up: frames, events and settings drive the plugin.
-constexpr Kind deck[] = {
-    Kind::Frame,   Kind::Frame,   Kind::Frame,   Kind::Frame, Kind::Frame,  Kind::Frame,
-    Kind::Event,   Kind::Event,   Kind::Event,   Kind::Event, Kind::Event,  Kind::Setting,
-    Kind::Setting, Kind::Setting, Kind::Setting, Kind::Game,  Kind::Game,   Kind::Server,
-    Kind::Server,  Kind::Server,  Kind::Server,  Kind::Car,   Kind::Canvas, Kind::Load,
-    Kind::Load,    Kind::Unload,
-};
-
-}  // namespace
-
-std::string randomLine(Choices& choices) {
-    switch (choices.pick(deck)) {
-    case Kind::Frame: return "frame";
-    case Kind::Event: return "event " + quoted(randomEvent(choices));
-    case Kind::Setting: return randomSetting(choices);
-    case Kind::Game: {
-        const std::string what = choices.below(2) != 0 ? "ingame" : "online";
-        return what + (choices.below(2) != 0 ? " on" : " off");
-    }
-    case Kind::Server: return randomServerChange(choices);
-    case Kind::Car:
-        switch (choices.below(4)) {
-        case 0: return "car none";
-        case 1: return "car noboost";
-        default: {
-            std::string line = "car boost ";
-            sim::appendValue(line, randomFloat(choices));
-            return line;
-        }
-        }
-    case Kind::Canvas: {
-        const int width = randomLength(choices);
-        return "canvas " + std::to_string(width) + " " + std::to_string(randomLength(choices));
-    }
-    case Kind::Load: return "load";
-    case Kind::Unload: return "unload";
-    }
-    return "frame";
-}
-
-std::string randomScenario(Choices& choices, std::size_t maxLines) {
-    std::string text;
-    for (std::size_t i = 0; i < maxLines && !choices.done(); ++i)
-        text += randomLine(choices) + "\n";
-    return text;
-}
-
-// The rules.
-namespace {
-
-const sim::CVar* findCvar(const sim::World& world, std::string_view name) {
-    auto it = world.cvars.find(name);
-    return it == world.cvars.end() ? nullptr : &it->second;
-}
 
 std::string textOf(const sim::World& world, std::string_view name) {
-    const sim::CVar* cvar = findCvar(world, name);
+    const sim::CVar* cvar = world.findCvar(name);
     return cvar ? cvar->text : std::string();
 }
 
@@ -296,23 +116,29 @@ constexpr std::string_view boxWithText[] = {
 constexpr std::string_view boxAlone[] = {"CanvasWrapper::SetPosition", "CanvasWrapper::SetColor",
                                          "CanvasWrapper::FillBox"};
 
-// One drawing call with the overlay switched on: the guard, then, in a game,
-// the boost, clock, own and opposing score boxes, each with its text but for
-// an empty team; every text drawn as it was measured.
-std::string checkRender(const sim::World& world, const std::vector<std::string>& lines) {
+// One drawing call with the overlay switched on, in four parts.
+
+// The guard: IsInOnlineGame, then IsInGame only when that gave false.
+// Returns what is wrong, or an empty text; `inGame` tells whether drawing
+// may go on.
+std::string checkGuard(const sim::World& world, const std::vector<std::string>& lines,
+                       bool& inGame) {
     auto answer = [](bool value) { return value ? std::string("true") : std::string("false"); };
     std::vector<std::string> guard{"GameWrapper::IsInOnlineGame -> " + answer(world.inOnlineGame)};
     if (!world.inOnlineGame) guard.push_back("GameWrapper::IsInGame -> " + answer(world.inGame));
     for (std::size_t i = 0; i < guard.size(); ++i) {
-        if (i >= lines.size() || lines[i] != guard[i])
+        if (i >= lines.size() || lines[i] != guard[i]) {
             return "the frame does not begin with " + guard[i];
+        }
     }
-    if (!world.inGame && !world.inOnlineGame) {
-        if (lines.size() == guard.size()) return {};
-        return "a frame outside a game went on past the guard: " + lines[guard.size()];
-    }
+    inGame = world.inGame || world.inOnlineGame;
+    if (inGame || lines.size() == guard.size()) return {};
+    return "a frame outside a game went on past the guard: " + lines[guard.size()];
+}
 
-    std::vector<std::string_view> canvas;
+// Every call is a game query or a canvas call; the canvas calls are kept.
+std::string checkAllowedCalls(const std::vector<std::string>& lines,
+                              std::vector<std::string_view>& canvas) {
     for (const std::string& line : lines) {
         const std::string_view method = methodOf(line);
         if (std::find(std::begin(renderCalls), std::end(renderCalls), method) ==
@@ -321,8 +147,14 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
         }
         if (method.starts_with("CanvasWrapper::")) canvas.push_back(line);
     }
+    return {};
+}
 
-    const sim::Team* teams[] = {shownTeam(world, true), shownTeam(world, false)};
+// The canvas calls come in the shape of the four boxes: the size, then the
+// boost, clock, own and opposing score boxes, each with its text but for an
+// empty team's.
+std::string checkCallShape(const std::vector<std::string_view>& canvas,
+                           const sim::Team* const (&teams)[2]) {
     std::vector<std::string_view> expected{"CanvasWrapper::GetSize"};
     for (int box = 0; box < 4; ++box) {
         const bool text = box < 2 || teams[box - 2];
@@ -341,7 +173,15 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
                    std::string(expected[i]);
         }
     }
+    return {};
+}
 
+// The canvas size read is the world's; each text is drawn as it was
+// measured, and a score box shows its team's score. The calls have the
+// shape checkCallShape wants.
+std::string checkTextsMatchMeasurements(const sim::World& world,
+                                        const std::vector<std::string_view>& canvas,
+                                        const sim::Team* const (&teams)[2]) {
     const std::string size = "CanvasWrapper::GetSize -> " + std::to_string(world.canvasSize.X) +
                              " " + std::to_string(world.canvasSize.Y);
     if (canvas[0] != size) return "the frame read " + std::string(canvas[0]) + ", expected " + size;
@@ -368,9 +208,22 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
     return {};
 }
 
+std::string checkRender(const sim::World& world, const std::vector<std::string>& lines) {
+    bool inGame = false;
+    std::string broken = checkGuard(world, lines, inGame);
+    if (!broken.empty() || !inGame) return broken;
+    std::vector<std::string_view> canvas;
+    broken = checkAllowedCalls(lines, canvas);
+    if (!broken.empty()) return broken;
+    const sim::Team* const teams[] = {shownTeam(world, true), shownTeam(world, false)};
+    broken = checkCallShape(canvas, teams);
+    if (!broken.empty()) return broken;
+    return checkTextsMatchMeasurements(world, canvas, teams);
+}
+
 }  // namespace
 
-InvariantChecker::InvariantChecker(Host& host, std::string pluginPath, sim::Trace::Sink forward)
+RuleChecker::RuleChecker(Host& host, std::string pluginPath, sim::Trace::Sink forward)
     : host_(host), pluginPath_(std::move(pluginPath)), forward_(std::move(forward)) {
     host_.world.trace.setSink([this](std::string_view line) {
         lines_.emplace_back(line);
@@ -378,9 +231,9 @@ InvariantChecker::InvariantChecker(Host& host, std::string pluginPath, sim::Trac
     });
 }
 
-InvariantChecker::~InvariantChecker() { host_.world.trace.setSink({}); }
+RuleChecker::~RuleChecker() { host_.world.trace.setSink({}); }
 
-std::string InvariantChecker::run(const Command& command) {
+std::string RuleChecker::run(const Command& command) {
     const sim::World& world = host_.world;
     const Before before{host_.loaded(), world.hooks.size(), world.drawables.size(),
                         textOf(world, displayName), textOf(world, settingName)};
@@ -389,9 +242,9 @@ std::string InvariantChecker::run(const Command& command) {
     const std::string where = std::to_string(command.line) + " (" + command.text + "): ";
     std::string broken;
     try {
-        if (command.op == Op::Load && command.name.empty()) {
+        if (command.op == Op::Load && command.libraryPath.empty()) {
             Command load = command;
-            load.name = pluginPath_;
+            load.libraryPath = pluginPath_;
             broken = host_.execute(load);
         } else {
             broken = host_.execute(command);
@@ -403,7 +256,7 @@ std::string InvariantChecker::run(const Command& command) {
     return broken.empty() ? broken : where + broken;
 }
 
-std::string InvariantChecker::runAll(const std::vector<Command>& commands) {
+std::string RuleChecker::runAll(const std::vector<Command>& commands) {
     for (const Command& command : commands) {
         std::string broken = run(command);
         if (!broken.empty()) return broken;
@@ -411,7 +264,7 @@ std::string InvariantChecker::runAll(const std::vector<Command>& commands) {
     return {};
 }
 
-std::string InvariantChecker::check(const Command& command, const Before& before) const {
+std::string RuleChecker::check(const Command& command, const Before& before) const {
     const sim::World& world = host_.world;
     if (!host_.loaded()) {
         if (anyPluginCallback(world)) {
@@ -422,7 +275,7 @@ std::string InvariantChecker::check(const Command& command, const Before& before
         if (!hooksAreAllOrNone(world))
             return "the hooks are neither none nor the six match events in order";
         if (world.drawables.size() > 1) return "more than one drawable is registered";
-        const sim::CVar* setting = findCvar(world, settingName);
+        const sim::CVar* setting = world.findCvar(settingName);
         if (!setting || setting->boundFlags.size() != 1 || setting->changeCallbacks.size() != 1) {
             return "the setting is not bound once with one value-changed callback";
         }
@@ -457,11 +310,10 @@ std::string InvariantChecker::check(const Command& command, const Before& before
 // Switching on is the old text "0" and a new value that reads on; switching
 // off is any other old text and a new value that reads off. Anything else
 // only reads the new value.
-std::string InvariantChecker::checkSettingChange(const Command& command,
-                                                 const Before& before) const {
+std::string RuleChecker::checkSettingChange(const Command& command, const Before& before) const {
     const sim::World& world = host_.world;
-    if (!before.loaded || command.name != settingName) return {};
-    const bool on = readsOn(command.value);
+    if (!before.loaded || command.cvarName != settingName) return {};
+    const bool on = readsOn(command.cvarText);
     if (before.setting == "0" && on) {
         if (world.hooks.empty()) return "switching on installed no hooks";
         if ((world.inGame || world.inOnlineGame) && !displayShows(world, before.display, 1)) {
@@ -476,15 +328,15 @@ std::string InvariantChecker::checkSettingChange(const Command& command,
         return {};
     }
     if (lines_.size() != 1 || !lines_[0].starts_with("CVarWrapper::getBoolValue ")) {
-        return "a change from " + quoted(before.setting) + " to " + quoted(command.value) +
+        return "a change from " + quoted(before.setting) + " to " + quoted(command.cvarText) +
                " did more than read the new value";
     }
     return {};
 }
 
-std::string InvariantChecker::checkEvent(const Command& command, const Before& before) const {
+std::string RuleChecker::checkEvent(const Command& command, const Before& before) const {
     const sim::World& world = host_.world;
-    const MatchEvent* event = findEvent(command.name);
+    const MatchEvent* event = findEvent(command.eventName);
     if (!event || before.hooks == 0) {
         if (lines_.empty()) return {};
         return "an event no hook waits for called " + lines_[0];

@@ -1,0 +1,56 @@
+#pragma once
+
+// The rules a plugin keeps whatever it is asked to do, checked after every
+// command the host carries out: the fuzzer's and the validator's judge.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "Scenario.h"
+
+namespace host {
+
+// Runs commands one at a time on a host and checks after each one that the
+// plugin kept to its rules: its hooks, drawable, bindings and callbacks are
+// gone whenever it is not loaded; stop events, switching off and unloading
+// show the game's display and leave nothing drawn; a frame makes exactly the
+// calls of one drawing call. The checker takes over the host's trace.
+class RuleChecker {
+public:
+    // A bare `load` loads pluginPath. Every trace line also goes to forward
+    // when it is set.
+    RuleChecker(Host& host, std::string pluginPath, sim::Trace::Sink forward = {});
+    // Switches the trace off: the host may unload the plugin after the checker
+    // is gone.
+    ~RuleChecker();
+    RuleChecker(const RuleChecker&) = delete;
+    RuleChecker& operator=(const RuleChecker&) = delete;
+
+    // Returns the rule the command broke, as "LINE (COMMAND): what", or an
+    // empty text. A HostError counts as broken.
+    std::string run(const Command& command);
+    // Stops at the first broken rule.
+    std::string runAll(const std::vector<Command>& commands);
+
+private:
+    struct Before {
+        bool loaded = false;
+        std::size_t hooks = 0;
+        std::size_t drawables = 0;
+        std::string display;
+        std::string setting;
+    };
+
+    std::string check(const Command& command, const Before& before) const;
+    std::string checkSettingChange(const Command& command, const Before& before) const;
+    std::string checkEvent(const Command& command, const Before& before) const;
+
+    Host& host_;
+    std::string pluginPath_;
+    sim::Trace::Sink forward_;
+    std::vector<std::string> lines_;  // the trace of the current command
+};
+
+}  // namespace host
