@@ -46,7 +46,6 @@ public:
     // Unloads the plugin; afterwards none of its callbacks can run.
     void unload();
     bool loaded() const { return plugin_ != nullptr; }
-    BakkesMod::Plugin::BakkesModPlugin* plugin() const { return plugin_.get(); }
 
     sim::World world;
     OutputFolder frames;

@@ -17,7 +17,6 @@ public:
     std::string open(const std::string& path);
     void* symbol(const char* name) const;
     void close();
-    bool isOpen() const { return handle_ != nullptr; }
 
 private:
     void* handle_ = nullptr;

@@ -9,7 +9,15 @@
 #include "RandomScenario.h"
 #include "World.h"
 
+// Index
+// - The world as the rules see it: settings, hooks, the display, the teams shown
+// - One drawing call: guard, allowed calls, call shape, texts as measured
+// - The checker: a command, then the rules it must keep
+
 namespace host {
+
+// ---------------------------------------------------------------------------------------------
+// The world as the rules see it
 
 namespace {
 
@@ -71,6 +79,13 @@ const sim::Team* shownTeam(const sim::World& world, bool playersTeam) {
     }
     return nullptr;
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// One drawing call
+
+namespace {
 
 std::string_view methodOf(std::string_view line) { return line.substr(0, line.find(' ')); }
 
@@ -222,6 +237,9 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The checker
 
 RuleChecker::RuleChecker(Host& host, std::string pluginPath, sim::Trace::Sink forward)
     : host_(host), pluginPath_(std::move(pluginPath)), forward_(std::move(forward)) {

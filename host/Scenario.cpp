@@ -13,7 +13,17 @@
 #include "Trace.h"
 #include "Utf8Path.h"
 
+// Index
+// - Tokens: blanks, comments, bare words and JSON strings
+// - Texts in messages and frame names: echoes, UTF-8, what Windows reads as a device
+// - Arguments: numbers, words, on and off
+// - Commands: one line's words to a Command
+// - The scenario: all lines, read from a file of bounded size
+
 namespace host {
+
+// ---------------------------------------------------------------------------------------------
+// Tokens
 
 namespace {
 
@@ -141,28 +151,27 @@ Tokens tokenize(std::string_view line) {
     return tokens;
 }
 
-// For a number beyond the double range, whether it is too large rather than
-// too small. Its magnitude is far from 1 either way, so the place of its
-// first significant digit and its exponent decide.
-bool tooLarge(std::string_view number, bool hex) {
-    const std::size_t mark = number.find_first_of(hex ? "pP" : "eE");
-    const std::string_view mantissa = number.substr(0, mark);
-    long long exponent = 0;
-    if (mark != std::string_view::npos) {
-        std::string_view digits = number.substr(mark + 1);
-        const bool negative = !digits.empty() && digits[0] == '-';
-        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
-        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
-        if (negative) exponent = -exponent;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Texts in messages and frame names
+
+std::string echoed(std::string_view text) {
+    constexpr std::size_t shownBytes = 80;
+    std::string_view shown = text;
+    if (text.size() > shownBytes) {
+        // Not in the middle of a character.
+        std::size_t end = shownBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
+        shown = text.substr(0, end);
     }
-    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-    const std::size_t first = mantissa.find_first_not_of("0.");
-    const long long place = first < point ? static_cast<long long>(point - first)
-                                          : -static_cast<long long>(first - point);
-    return (hex ? place * 4 : place) + exponent > 0;
+    std::string out;
+    sim::appendJson(out, shown);
+    if (shown.size() < text.size()) out += "...";
+    return out;
 }
 
-std::string quote(std::string_view word) { return echoed(word); }
+namespace {
 
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong
 // forms, no surrogates, nothing beyond U+10FFFF.
@@ -217,6 +226,64 @@ bool isDeviceName(std::string_view part) {
     const std::string_view number = std::string_view(stem).substr(3);
     return (number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xc2\xb9" ||
            number == "\xc2\xb2" || number == "\xc2\xb3";
+}
+
+}  // namespace
+
+std::string frameNameProblem(std::string_view name) {
+    if (name.empty()) return "an empty frame name";
+    if (name.find('\0') != std::string_view::npos) return "a NUL in the frame name";
+    if (!isUtf8(name)) return "a frame name that is not UTF-8";
+    if (name.front() == '/') return "an absolute frame name";
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = name.find('/', start);
+        const std::string_view part = name.substr(start, slash - start);
+        if (part.empty()) return "an empty folder or file name in the frame name";
+        if (part == "..") return "a '..' in the frame name";
+        for (char c : part) {
+            if (c == '\\') return "a backslash in the frame name";
+            if (c == ':') return "a colon in the frame name";
+            if (static_cast<unsigned char>(c) < 0x20 ||
+                std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
+                return "a character Windows does not allow in a file name";
+            }
+        }
+        if (part.back() == '.' || part.back() == ' ') {
+            return "a folder or file name that ends in a dot or blank";
+        }
+        if (isDeviceName(part)) return "a Windows device name in the frame name";
+        if (slash == std::string_view::npos) return {};
+        start = slash + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+namespace {
+
+std::string quote(std::string_view word) { return echoed(word); }
+
+// For a number beyond the double range, whether it is too large rather than
+// too small. Its magnitude is far from 1 either way, so the place of its
+// first significant digit and its exponent decide.
+bool tooLarge(std::string_view number, bool hex) {
+    const std::size_t mark = number.find_first_of(hex ? "pP" : "eE");
+    const std::string_view mantissa = number.substr(0, mark);
+    long long exponent = 0;
+    if (mark != std::string_view::npos) {
+        std::string_view digits = number.substr(mark + 1);
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    const long long place = first < point ? static_cast<long long>(point - first)
+                                          : -static_cast<long long>(first - point);
+    return (hex ? place * 4 : place) + exponent > 0;
 }
 
 // Walks a command's arguments; every complaint names what was expected.
@@ -303,6 +370,9 @@ private:
     std::size_t next_ = 1;
     std::string empty_;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Commands
 
 void parseServer(Arguments& args, Command& command) {
     const std::string& slot = args.word();
@@ -465,6 +535,9 @@ Command parseCommand(const std::vector<std::string>& words) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// The scenario
+
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName) {
     std::vector<Command> commands;
     std::int64_t lineNumber = 0;
@@ -513,49 +586,6 @@ std::vector<Command> readScenario(const std::string& path) {
     }
     if (std::ferror(file)) throw ScenarioError("cannot read " + path + ": " + std::strerror(errno));
     return parseScenario(source, path);
-}
-
-std::string echoed(std::string_view text) {
-    constexpr std::size_t shownBytes = 80;
-    std::string_view shown = text;
-    if (text.size() > shownBytes) {
-        // Not in the middle of a character.
-        std::size_t end = shownBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
-        shown = text.substr(0, end);
-    }
-    std::string out;
-    sim::appendJson(out, shown);
-    if (shown.size() < text.size()) out += "...";
-    return out;
-}
-
-std::string frameNameProblem(std::string_view name) {
-    if (name.empty()) return "an empty frame name";
-    if (name.find('\0') != std::string_view::npos) return "a NUL in the frame name";
-    if (!isUtf8(name)) return "a frame name that is not UTF-8";
-    if (name.front() == '/') return "an absolute frame name";
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash - start);
-        if (part.empty()) return "an empty folder or file name in the frame name";
-        if (part == "..") return "a '..' in the frame name";
-        for (char c : part) {
-            if (c == '\\') return "a backslash in the frame name";
-            if (c == ':') return "a colon in the frame name";
-            if (static_cast<unsigned char>(c) < 0x20 ||
-                std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
-                return "a character Windows does not allow in a file name";
-            }
-        }
-        if (part.back() == '.' || part.back() == ' ') {
-            return "a folder or file name that ends in a dot or blank";
-        }
-        if (isDeviceName(part)) return "a Windows device name in the frame name";
-        if (slash == std::string_view::npos) return {};
-        start = slash + 1;
-    }
 }
 
 }  // namespace host

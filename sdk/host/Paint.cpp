@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+// Index
+// - Built-in font: the glyphs, checked at compile time
+// - Pixels: clipping to pixel centres, blending a rectangle
+// - Backdrop helpers
+// - The backdrop (a pitch painted in runs of one colour), then boxes and texts
+
 namespace sim {
 
 namespace {
@@ -219,6 +225,7 @@ std::uint8_t clampByte(int value) { return std::uint8_t(std::clamp(value, 0, 255
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The backdrop, then boxes and texts
 
 Image makeBackdrop(int width, int height) {
     Image picture;

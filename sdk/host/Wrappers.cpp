@@ -12,7 +12,11 @@ using sim::World;
 
 namespace {
 
-sim::Trace& trace() { return World::current().trace; }
+// Every wrapper reaches the world the same way: there is one a process. A
+// handle's address is the object it stands for (an actor, a console
+// variable, the canvas), 0 for none.
+World& world() { return World::current(); }
+sim::Trace& trace() { return world().trace; }
 
 template <class T>
 T* at(std::uintptr_t memory) {
@@ -28,9 +32,6 @@ template <class T>
 std::uintptr_t addressOf(std::optional<T>& object) {
     return object ? addressOf(&*object) : 0;
 }
-
-// The console and the game services carry the address of their world.
-World& worldAt(std::uintptr_t memory) { return *at<World>(memory); }
 
 std::string_view cvarName(std::uintptr_t memory) {
     return memory ? std::string_view(at<sim::CVar>(memory)->name) : std::string_view();
@@ -134,72 +135,69 @@ int CVarWrapper::getIntValue() const {
 void CVarWrapper::setValue(int value) {
     trace().call("CVarWrapper::setValue", cvarName(memory), value);
     if (memory == 0) return;
-    World::current().setCvar(*at<sim::CVar>(memory), std::to_string(value));
+    world().setCvar(*at<sim::CVar>(memory), std::to_string(value));
 }
 
 CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue,
                                              std::string description, bool searchable, bool hasMin,
                                              float min, bool hasMax, float max, bool saveToConfig) {
-    worldAt(memory).trace.call("CVarManagerWrapper::registerCvar", name, defaultValue, description,
-                               searchable, hasMin, min, hasMax, max, saveToConfig);
-    return CVarWrapper(addressOf(&worldAt(memory).registerCvar(name, defaultValue)));
+    trace().call("CVarManagerWrapper::registerCvar", name, defaultValue, description, searchable,
+                 hasMin, min, hasMax, max, saveToConfig);
+    return CVarWrapper(addressOf(&world().registerCvar(name, defaultValue)));
 }
 
 CVarWrapper CVarManagerWrapper::getCvar(std::string name) {
-    worldAt(memory).trace.call("CVarManagerWrapper::getCvar", name);
-    sim::CVar* cvar = worldAt(memory).findCvar(name);
+    trace().call("CVarManagerWrapper::getCvar", name);
+    sim::CVar* cvar = world().findCvar(name);
     return CVarWrapper(cvar && cvar->registered ? addressOf(cvar) : 0);
 }
 
-void CVarManagerWrapper::log(std::string text) {
-    worldAt(memory).trace.call("CVarManagerWrapper::log", text);
-}
+void CVarManagerWrapper::log(std::string text) { trace().call("CVarManagerWrapper::log", text); }
 
 // The game.
 
 void GameWrapper::HookEvent(std::string eventName, std::function<void(std::string)> callback) {
-    worldAt(memory).trace.call("GameWrapper::HookEvent", eventName);
-    if (callback) worldAt(memory).hooks.push_back({std::move(eventName), std::move(callback)});
+    trace().call("GameWrapper::HookEvent", eventName);
+    if (callback) world().hooks.push_back({std::move(eventName), std::move(callback)});
 }
 
 void GameWrapper::UnhookEvent(std::string eventName) {
-    worldAt(memory).trace.call("GameWrapper::UnhookEvent", eventName);
-    std::erase_if(worldAt(memory).hooks,
+    trace().call("GameWrapper::UnhookEvent", eventName);
+    std::erase_if(world().hooks,
                   [&](const sim::Hook& hook) { return hook.eventName == eventName; });
 }
 
 void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> callback) {
-    worldAt(memory).trace.call("GameWrapper::RegisterDrawable");
-    if (callback) worldAt(memory).drawables.push_back(std::move(callback));
+    trace().call("GameWrapper::RegisterDrawable");
+    if (callback) world().drawables.push_back(std::move(callback));
 }
 
 void GameWrapper::UnregisterDrawables() {
-    worldAt(memory).trace.call("GameWrapper::UnregisterDrawables");
-    worldAt(memory).drawables.clear();
+    trace().call("GameWrapper::UnregisterDrawables");
+    world().drawables.clear();
 }
 
 bool GameWrapper::IsInGame() const {
-    return worldAt(memory).trace.returns(worldAt(memory).inGame, "GameWrapper::IsInGame");
+    return trace().returns(world().inGame, "GameWrapper::IsInGame");
 }
 
 bool GameWrapper::IsInOnlineGame() const {
-    return worldAt(memory).trace.returns(worldAt(memory).inOnlineGame,
-                                         "GameWrapper::IsInOnlineGame");
+    return trace().returns(world().inOnlineGame, "GameWrapper::IsInOnlineGame");
 }
 
 ServerWrapper GameWrapper::GetGameEventAsServer() const {
-    worldAt(memory).trace.call("GameWrapper::GetGameEventAsServer");
-    return ServerWrapper(addressOf(worldAt(memory).localServer));
+    trace().call("GameWrapper::GetGameEventAsServer");
+    return ServerWrapper(addressOf(world().localServer));
 }
 
 ServerWrapper GameWrapper::GetOnlineGame() const {
-    worldAt(memory).trace.call("GameWrapper::GetOnlineGame");
-    return ServerWrapper(addressOf(worldAt(memory).onlineServer));
+    trace().call("GameWrapper::GetOnlineGame");
+    return ServerWrapper(addressOf(world().onlineServer));
 }
 
 CarWrapper GameWrapper::GetLocalCar() const {
-    worldAt(memory).trace.call("GameWrapper::GetLocalCar");
-    return CarWrapper(addressOf(worldAt(memory).car));
+    trace().call("GameWrapper::GetLocalCar");
+    return CarWrapper(addressOf(world().car));
 }
 
 // The canvas.
