@@ -1,0 +1,32 @@
+#pragma once
+
+// The scenario texts the validator's checks play, drawn from a seed. The
+// strictness level (1 to 10) sets how many rounds and random commands they
+// hold; level 1 is a quick run for every change.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Invariants.h"
+
+namespace host {
+
+// A match on the local server: two teams, the player in team 0, a car.
+extern const std::string_view matchWorld;
+
+// One of the events that start (or stop) the overlay.
+std::string eventLine(Choices& choices, bool starts);
+std::string settingLine(std::string_view text);
+std::string frames(std::size_t count);
+
+std::string loadUnload(std::uint64_t seed, int strictness);
+std::string randomMatches(std::uint64_t seed, int strictness);
+std::string oddSettingTexts(std::uint64_t seed, int strictness);
+std::string unloadMidFrames(std::uint64_t seed, int strictness);
+
+// Gives every bare `load` line the plugin's path, so that the scenario loads
+// the plugin under test wherever it is replayed.
+std::string loadingPlugin(std::string_view scenario, const std::string& plugin);
+
+}  // namespace host
