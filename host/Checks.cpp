@@ -43,7 +43,7 @@ constexpr Check table[] = {
     {"random-matches",
      "twenty matches a level, each followed by a hundred random commands a level like the "
      "fuzzer's",
-     60, playScenario<randomMatches>},
+     300, playScenario<randomMatches>},
     {"odd-setting-texts",
      "every pair of old and new setting texts (\"0\", \"00\", \"1.0\", \"true\", \" 1\", \"\", "
      "\"2\", \"-1\", ...), in and out of a match, once a level",

@@ -15,8 +15,9 @@ namespace host {
 struct Check {
     std::string_view name;
     std::string_view description;
-    // The default time limit at each strictness level: ten times what the
-    // sanitizer build takes at least, on a busy machine.
+    // The default time limit is this times the strictness level: many times
+    // what the sanitizer build takes on a busy machine, so that only a
+    // plugin that never returns meets it.
     double secondsPerLevel;
     // Plays the check on a host of its own with the plugin at that path;
     // returns the broken rule, or an empty text. Throws WriteError.

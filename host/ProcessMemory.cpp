@@ -26,12 +26,13 @@ namespace host {
 
 const char* const memoryMeasure = "the private memory";
 
+// The commit charge: what Windows shows as the process's private bytes
+// (PagefileUsage, not PrivateUsage, which wine leaves at 0).
 std::size_t memoryInUse() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
+    PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
-    return counters.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
 }
 
 #elif defined(KORVANE_ASAN_ALLOCATOR)
