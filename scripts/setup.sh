@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config clang-format-14
+  cmake make g++ pkg-config clang-format-14 libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-x86-64 wine64
