@@ -4,13 +4,18 @@
 #   STATUS    the exit status it must end with
 #   EXPECT    a regular expression that what it printed (standard output,
 #             then standard error) must match
-#   JUNIT     a file for --junit: with STATUS 0 or 1 it must be well-formed
-#             XML (xmllint) with a test case for every check --list names
+#   WORK      the test's folder, emptied first; WORK/results.xml is given to
+#             --junit: with STATUS 0 or 1 it must be well-formed XML (xmllint)
+#             with a test case for every check --list names
+#   TMPDIR    the temporary folder the validator is given
 #   STDOUT    optional: a file standard output goes to instead
 # It must end within five minutes: a validator that waits on a plugin for
 # ever fails here.
 string(REPLACE "|" ";" arguments "${ARGS}")
-file(REMOVE ${JUNIT})
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(JUNIT ${WORK}/results.xml)
+set(ENV{TMPDIR} ${TMPDIR})
 set(output_to OUTPUT_VARIABLE output)
 if(STDOUT)
   set(output_to OUTPUT_FILE ${STDOUT})
