@@ -170,10 +170,9 @@ void addCycle(Round& round, Choices& choices, const std::string& loadLine) {
 // Writes the round's scenario and plays it from its step `first` on. Frames
 // run untraced: tracing the calls of one frame costs far more than drawing
 // it (about 140 lines to format and write), so a run of frames leaves its
-// first marker and a note. Samples the host afterwards, once the round's
-// texts are gone.
-SoakSample playRound(Host& host, const Round& round, std::size_t first, CheckFiles& files,
-                     const sim::Trace::Sink& traced) {
+// first marker and a note.
+void playRound(Host& host, const Round& round, std::size_t first, CheckFiles& files,
+               const sim::Trace::Sink& traced) {
     files.startScenario(textOf(round));
     sim::Trace& trace = host.world.trace;
     int lineNumber = 1;
@@ -191,7 +190,6 @@ SoakSample playRound(Host& host, const Round& round, std::size_t first, CheckFil
         trace.setSink(traced);
         files.throwIfFailed();
     }
-    return sampleOf(host.world);
 }
 
 }  // namespace
@@ -213,24 +211,34 @@ std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, 
     std::string where;
     try {
         // The plugin stays loaded through the matches, as in a day's play;
-        // each match's scenario loads it first, for a replay.
-        Round setUp;
-        add(setUp, settingLine("1") + loadLine);
-        const SoakSample start = playRound(host, setUp, 0, files, traced);
+        // each match's scenario loads it first, for a replay. Each sample is
+        // taken once its round is gone.
+        {
+            Round setUp;
+            add(setUp, settingLine("1") + loadLine);
+            playRound(host, setUp, 0, files, traced);
+        }
+        const SoakSample start = sampleOf(host.world);
         for (int number = 1; number <= matches; ++number) {
             where = "match " + std::to_string(number) + ": ";
-            Round round = {{loadLine}};
-            addMatch(round, choices);
-            afterMatches.push_back(playRound(host, round, 1, files, traced));
+            {
+                Round round = {{loadLine}};
+                addMatch(round, choices);
+                playRound(host, round, 1, files, traced);
+            }
+            afterMatches.push_back(sampleOf(host.world));
         }
         broken = growth(afterMatches, "matches");
         if (broken.empty()) {
             playRound(host, {{"unload"}}, 0, files, traced);
             for (int number = 1; number <= cycles; ++number) {
                 where = "load/unload cycle " + std::to_string(number) + ": ";
-                Round round;
-                addCycle(round, choices, loadLine);
-                afterCycles.push_back(playRound(host, round, 0, files, traced));
+                {
+                    Round round;
+                    addCycle(round, choices, loadLine);
+                    playRound(host, round, 0, files, traced);
+                }
+                afterCycles.push_back(sampleOf(host.world));
             }
             broken = growth(afterCycles, "load/unload cycles");
         }

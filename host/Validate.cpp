@@ -172,13 +172,13 @@ std::string failureReport(const std::string& why, const std::string& base,
            ".scenario  (its load lines name " + plugin + ")\n";
 }
 
-struct Verdict {
+struct HowItEnded {
     CheckResult::Verdict verdict;
     std::string why;
     bool couldNotRun = false;  // the validator's fault, not the plugin's
 };
 
-Verdict verdictOf(const ChildEnd& end, double timeLimit, const std::vector<std::string>& lines) {
+HowItEnded judge(const ChildEnd& end, double timeLimit, const std::vector<std::string>& lines) {
     using enum CheckResult::Verdict;
     switch (end.kind) {
     case ChildEnd::Kind::TimedOut:
@@ -222,11 +222,11 @@ Outcome runOne(const Check& check, const Options& options, const std::string& fo
     }
 
     const std::vector<std::string> lines = traceLines(base + ".trace");
-    const Verdict verdict = verdictOf(end, timeLimit, lines);
-    Outcome outcome{{name, verdict.verdict, end.seconds, {}, {}}, verdict.couldNotRun};
+    const HowItEnded ended = judge(end, timeLimit, lines);
+    Outcome outcome{{name, ended.verdict, end.seconds, {}, {}}, ended.couldNotRun};
     CheckResult& result = outcome.result;
     const std::string took = secondsText(end.seconds, "%.2f") + " s";
-    switch (verdict.verdict) {
+    switch (ended.verdict) {
     case CheckResult::Verdict::Passed:
         result.headline = "PASS " + name + " seed " + seed + " " + took;
         for (const std::string& figures : notes(lines, "result"))
@@ -235,11 +235,11 @@ Outcome runOne(const Check& check, const Options& options, const std::string& fo
     case CheckResult::Verdict::TimedOut:
         result.headline = "TIMEOUT " + name + " seed " + seed + " after " +
                           secondsText(end.seconds, "%.1f") + " s";
-        result.report = failureReport(verdict.why, base, lines, options.plugin);
+        result.report = failureReport(ended.why, base, lines, options.plugin);
         break;
     default:
         result.headline = "FAIL " + name + " seed " + seed + " " + took;
-        result.report = failureReport(verdict.why, base, lines, options.plugin);
+        result.report = failureReport(ended.why, base, lines, options.plugin);
         break;
     }
     return outcome;
