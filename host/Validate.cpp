@@ -263,18 +263,23 @@ int endingOutput(int status) {
 int runChecks(const Options& options) {
     if (const std::string problem = whyUnloadable(options.plugin); !problem.empty())
         return fail(problem);
-    // Opened first, so that a file that cannot be made fails before the checks.
-    std::FILE* junit = nullptr;
-    if (!options.junitPath.empty()) {
-        junit = std::fopen(options.junitPath.c_str(), "wb");
-        if (!junit) return fail(cannotWrite(options.junitPath));
-    }
     std::string folder;
     try {
         folder = makePrivateFolder();
     } catch (const std::runtime_error& error) {
-        if (junit) std::fclose(junit);
         return fail(error.what());
+    }
+    // Opened before the checks, so that a file that cannot be made fails
+    // before they run.
+    std::FILE* junit = nullptr;
+    if (!options.junitPath.empty()) {
+        junit = std::fopen(options.junitPath.c_str(), "wb");
+        if (!junit) {
+            const int status = fail(cannotWrite(options.junitPath));
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            return status;
+        }
     }
 
     std::vector<CheckResult> results;
