@@ -10,11 +10,7 @@
 #  endif
 #endif
 
-#if defined(_WIN32)
-#  include <windows.h>
-// After windows.h, which it needs.
-#  include <psapi.h>
-#elif defined(KORVANE_ASAN_ALLOCATOR)
+#if defined(KORVANE_ASAN_ALLOCATOR)
 #  include <sanitizer/allocator_interface.h>
 #else
 #  include <malloc.h>
@@ -22,28 +18,24 @@
 
 namespace host {
 
-#if defined(_WIN32)
-
-const char* const memoryMeasure = "the private memory";
-
-// The commit charge: what Windows shows as the process's private bytes
-// (PagefileUsage, not PrivateUsage, which wine leaves at 0).
-std::size_t memoryInUse() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
-}
-
-#elif defined(KORVANE_ASAN_ALLOCATOR)
-
-const char* const memoryMeasure = "the heap in use";
+#if defined(KORVANE_ASAN_ALLOCATOR)
 
 std::size_t memoryInUse() { return __sanitizer_get_current_allocated_bytes(); }
 
-#else
+#elif defined(_WIN32)
 
-const char* const memoryMeasure = "the heap in use";
+// The C runtime's heap, block by block (the commit charge grew by 160 KiB in
+// 5000 matches with no leak, as the heap committed pages for itself).
+std::size_t memoryInUse() {
+    _HEAPINFO block{};
+    std::size_t used = 0;
+    while (_heapwalk(&block) == _HEAPOK) {
+        if (block._useflag == _USEDENTRY) used += block._size;
+    }
+    return used;
+}
+
+#else
 
 std::size_t memoryInUse() {
     const struct mallinfo2 info = mallinfo2();

@@ -4,12 +4,10 @@
 
 namespace host {
 
-// The memory of this process that grows when a plugin leaks: on Linux the
-// bytes the C allocator holds in live allocations (exact, so that a small
-// leak shows), on Windows the process's private bytes.
+// The heap in use: the bytes the C allocator holds in live allocations, the
+// memory a leaking plugin grows. Exact to the byte, so that a small leak
+// shows, where the process's resident or committed memory also moves with
+// the allocator's own caching.
 std::size_t memoryInUse();
-
-// What memoryInUse measures, for reports: "the heap in use".
-extern const char* const memoryMeasure;
 
 }  // namespace host

@@ -39,7 +39,7 @@ std::string measured(const Measure& measure, std::size_t value) {
 
 std::string growth(const std::vector<SoakSample>& samples, std::string_view rounds) {
     const Measure measures[] = {
-        {memoryMeasure, &SoakSample::memory, true},
+        {"the heap in use", &SoakSample::memory, true},
         {"the number of event hooks", &SoakSample::hooks, false},
         {"the number of drawables", &SoakSample::drawables, false},
         {"the number of value-changed callbacks", &SoakSample::callbacks, false},
@@ -245,8 +245,8 @@ std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, 
         host.world.trace.note(
             "result: " + std::to_string(matches * framesPerMatch) + " frames in " +
             std::to_string(matches) + " matches, " + std::to_string(afterCycles.size()) +
-            " load/unload cycles; " + memoryMeasure + ": " + kibibytes(start.memory) +
-            " at the start, " + kibibytes(afterMatches.back().memory) + " after the matches" +
+            " load/unload cycles; the heap in use: " + kibibytes(start.memory) + " at the start, " +
+            kibibytes(afterMatches.back().memory) + " after the matches" +
             (afterCycles.empty()
                  ? ""
                  : ", " + kibibytes(afterCycles.back().memory) + " after the cycles"));

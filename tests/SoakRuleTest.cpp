@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ProcessMemory.h"
 #include "Soak.h"
 
 using host::SoakSample;
@@ -54,9 +53,8 @@ const Case cases[] = {
     {"warm-up in the first tenth",
      [](std::size_t i) { return memory(base + std::min<std::size_t>(i, 9) * 100 * kib); }, ""},
     {"a leak of a kilobyte a round", [](std::size_t i) { return memory(base + i * kib); },
-     std::string(host::memoryMeasure) +
-         " grows with the matches: 319 KiB at most in matches 11 to 20, 390 KiB at least in "
-         "matches 91 to 100 (more than 64 KiB apart)"},
+     "the heap in use grows with the matches: 319 KiB at most in matches 11 to 20, 390 KiB at "
+     "least in matches 91 to 100 (more than 64 KiB apart)"},
     {"a leak below the bound over the rounds",
      [](std::size_t i) { return memory(base + i * kib / 2); }, ""},
     {"hooks up and down", [](std::size_t i) { return with(&SoakSample::hooks, i % 3 ? 6 : 0); },
