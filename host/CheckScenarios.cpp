@@ -4,13 +4,24 @@
 
 namespace host {
 
-const std::string_view matchWorld =
+namespace {
+
+// A match on the local server: two teams, the player in team 0, a car.
+constexpr std::string_view matchWorld =
     "ingame on\n"
     "server local seconds 300\n"
     "server local team 0 score 1 color 0.1 0.4 1 1\n"
     "server local team 1 score 2 color 1 0.5 0.2 1\n"
     "server local player 0\n"
     "car boost 0.5\n";
+
+std::string frames(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "frame\n";
+    return text;
+}
+
+}  // namespace
 
 std::string eventLine(Choices& choices, bool starts) {
     std::vector<std::string_view> names;
@@ -22,12 +33,6 @@ std::string eventLine(Choices& choices, bool starts) {
 
 std::string settingLine(std::string_view text) {
     return "cvar " + quoted(settingName) + " " + quoted(text) + "\n";
-}
-
-std::string frames(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += "frame\n";
-    return text;
 }
 
 // A hundred loads and unloads in a row a level, the setting on or off,

@@ -12,13 +12,10 @@
 
 namespace host {
 
-// A match on the local server: two teams, the player in team 0, a car.
-extern const std::string_view matchWorld;
-
-// One of the events that start (or stop) the overlay.
+// One of the events that start (or stop) the overlay, as a scenario line.
 std::string eventLine(Choices& choices, bool starts);
+// The plugin's setting changed to the text, as a scenario line.
 std::string settingLine(std::string_view text);
-std::string frames(std::size_t count);
 
 std::string loadUnload(std::uint64_t seed, int strictness);
 std::string randomMatches(std::uint64_t seed, int strictness);
