@@ -39,11 +39,15 @@ void Library::close() {
     handle_ = nullptr;
 }
 
-std::string programDirectory() {
+std::string programPath() {
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string directory(path, length);
-    return directory.substr(0, directory.find_last_of("\\/") + 1);
+    return std::string(path, length);
+}
+
+std::string programDirectory() {
+    const std::string program = programPath();
+    return program.substr(0, program.find_last_of("\\/") + 1);
 }
 
 std::string defaultPluginPath() { return programDirectory() + "Korvane.dll"; }
@@ -68,12 +72,17 @@ void Library::close() {
     handle_ = nullptr;
 }
 
-std::string programDirectory() {
+std::string programPath() {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0) return "./";
-    std::string directory(path, static_cast<std::size_t>(length));
-    return directory.substr(0, directory.find_last_of('/') + 1);
+    if (length <= 0) return {};
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+std::string programDirectory() {
+    const std::string program = programPath();
+    if (program.empty()) return "./";
+    return program.substr(0, program.find_last_of('/') + 1);
 }
 
 std::string defaultPluginPath() { return programDirectory() + "libKorvane.so"; }

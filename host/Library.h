@@ -22,6 +22,9 @@ private:
     void* handle_ = nullptr;
 };
 
+// The running program's file.
+std::string programPath();
+
 // The directory of the running program, ending in a separator.
 std::string programDirectory();
 

@@ -1,319 +1,327 @@
+// korvane-host --validate: the command line, a child process for each check
+// with its time limit, the report on standard output and the JUnit file.
+//
+// Index
+//   Options        the command line
+//   One check      running it and reading how it ended
+//   The run        every chosen check, the summary, the JUnit file
+
 #include "Validate.h"
 
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if defined(_WIN32)
-#  include <windows.h>
-#else
-#  include <spawn.h>
-#  include <sys/wait.h>
-#  include <unistd.h>
-
-#  include <cerrno>
-#  include <cstring>
-extern char** environ;
-#endif
-
-#include "PluginNames.h"
-#include "RandomScenario.h"
-#include "RuleChecker.h"
+#include "ChildProcess.h"
+#include "Checks.h"
+#include "Host.h"
+#include "JUnitReport.h"
 #include "Library.h"
+#include "PrivateFolder.h"
 
 namespace host {
 
 namespace {
 
+//-----------------------------------------------------------------------------
+// Options
+//-----------------------------------------------------------------------------
+
 constexpr const char* usage =
-    "usage: korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n";
+    "usage: korvane-host --validate [--seed N] [--strictness 1-10] [--timeout SECONDS]\n"
+    "                               [--check NAME] [--junit FILE] [--in-process] [--list] "
+    "[PLUGIN]";
 
 // The hidden option that makes the program a check's child:
-// --validate-check NAME SEED BASE PLUGIN, writing BASE.scenario and BASE.trace.
+// --validate-check NAME SEED STRICTNESS BASE PLUGIN.
 constexpr std::string_view childOption = "--validate-check";
 
-// The child's status when the plugin broke a rule (the trace's last line
-// says which).
-constexpr int brokenStatus = 3;
+constexpr int defaultStrictness = 5;
+// Windows counts a wait in milliseconds in 32 bits: a day is far within.
+constexpr double longestTimeout = 24 * 60 * 60;
 
-// The scenarios of the checks.
-
-// A match on the local server: two teams, the player in team 0, a car.
-constexpr const char* matchWorld =
-    "ingame on\n"
-    "server local seconds 300\n"
-    "server local team 0 score 1 color 0.1 0.4 1 1\n"
-    "server local team 1 score 2 color 1 0.5 0.2 1\n"
-    "server local player 0\n"
-    "car boost 0.5\n";
-
-std::string eventLine(Choices& choices, bool starts) {
-    std::vector<std::string_view> names;
-    for (const MatchEvent& event : matchEvents) {
-        if (event.starts == starts) names.push_back(event.name);
-    }
-    return "event " + quoted(names[choices.below(names.size())]) + "\n";
-}
-
-std::string settingLine(std::string_view text) {
-    return "cvar " + quoted(settingName) + " " + quoted(text) + "\n";
-}
-
-std::string frames(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += "frame\n";
-    return text;
-}
-
-// A hundred loads and unloads in a row, the setting on or off, sometimes a
-// start event and a frame between them, sometimes a load or unload twice.
-std::string loadUnload(std::uint64_t seed) {
-    Choices choices = Choices::seeded(seed, 4096);
-    std::string text = matchWorld;
-    for (int round = 0; round < 100; ++round) {
-        text += settingLine(choices.below(2) != 0 ? "1" : "0");
-        text += "load\n";
-        if (choices.below(3) == 0) text += "load\n";
-        if (choices.below(2) != 0) text += eventLine(choices, true) + "frame\n";
-        text += "unload\n";
-        if (choices.below(4) == 0) text += "unload\n";
-    }
-    return text;
-}
-
-// Twenty matches, each loaded with the setting on and started, then a
-// hundred random commands (which may load and unload again themselves), then
-// unloaded.
-std::string randomMatches(std::uint64_t seed) {
-    Choices choices = Choices::seeded(seed, 1 << 16);
-    std::string text;
-    for (int match = 0; match < 20; ++match) {
-        text += matchWorld + settingLine("1") + "load\n";
-        text += eventLine(choices, true);
-        text += randomScenario(choices, 100) + "unload\n";
-    }
-    return text;
-}
-
-// Every pair of old and new setting texts, mostly in a match: only exactly
-// "0" to on switches on, and anything else to off switches off.
-std::string oddSettingTexts(std::uint64_t seed) {
-    constexpr std::string_view texts[] = {"0",   "1",  "00",         "1.0", "true", " 1",
-                                          "",    "2",  "-1",         "01",  "+1",   "1 ",
-                                          "0x1", "-0", "2147483648", "abc"};
-    Choices choices = Choices::seeded(seed, 4096);
-    std::string text = std::string(matchWorld) + "load\n";
-    for (std::string_view old : texts) {
-        for (std::string_view now : texts) {
-            text += choices.below(4) != 0 ? "ingame on\n" : "ingame off\n";
-            text += settingLine(old);
-            text += eventLine(choices, true);
-            text += "frame\n" + settingLine(now) + "frame\n";
-            if (choices.below(3) == 0) text += eventLine(choices, false);
-        }
-    }
-    return text + "unload\n";
-}
-
-// Unloading between the frames of a running match, drawn or not; then frames
-// and events with no plugin; then loading again.
-std::string unloadMidFrames(std::uint64_t seed) {
-    Choices choices = Choices::seeded(seed, 4096);
-    std::string text = matchWorld;
-    for (int round = 0; round < 60; ++round) {
-        text += settingLine(choices.below(4) != 0 ? "1" : "0");
-        text += "load\n";
-        text += frames(choices.below(4));
-        text += eventLine(choices, true);
-        text += frames(choices.below(4));
-        if (choices.below(3) == 0) text += settingLine(choices.below(2) != 0 ? "0" : "1");
-        text += frames(1 + choices.below(3));
-        text += "unload\n";
-        text += frames(choices.below(3));
-        if (choices.below(2) != 0) {
-            text += eventLine(choices, true);
-            text += eventLine(choices, false);
-        }
-        text += choices.below(3) == 0 ? "ingame off\nonline on\n" : "ingame on\nonline off\n";
-    }
-    return text;
-}
-
-struct Check {
-    std::string_view name;
-    std::string (*scenario)(std::uint64_t seed);
+struct Options {
+    std::uint64_t seed = std::random_device{}();
+    int strictness = defaultStrictness;
+    double timeout = 0;  // 0: each check's own
+    std::string onlyCheck;
+    std::string junitPath;
+    std::string plugin;
+    bool inProcess = false;
+    bool list = false;
 };
 
-constexpr Check checks[] = {
-    {"load-unload", loadUnload},
-    {"random-matches", randomMatches},
-    {"odd-setting-texts", oddSettingTexts},
-    {"unload-mid-frames", unloadMidFrames},
-};
-
-const Check* findCheck(std::string_view name) {
-    for (const Check& check : checks) {
-        if (check.name == name) return &check;
-    }
-    return nullptr;
-}
-
-bool readSeed(std::string_view text, std::uint64_t& seed) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+template <class Number>
+bool readNumber(std::string_view text, Number& number) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// The child: runs one check and exits with its status.
-int runCheck(const Check& check, std::uint64_t seed, const std::string& base,
-             const std::string& pluginPath) {
-    const std::string scenario = check.scenario(seed);
-    std::ofstream(base + ".scenario", std::ios::binary) << scenario;
-    // Written and flushed line by line: a crash leaves the trace complete up
-    // to the crash.
-    std::FILE* trace = std::fopen((base + ".trace").c_str(), "wb");
-    if (!trace) return 2;
-    std::string broken;
-    {
-        Host host;
-        RuleChecker checker(host, pluginPath, [trace](std::string_view line) {
-            std::fwrite(line.data(), 1, line.size(), trace);
-            std::fputc('\n', trace);
-            std::fflush(trace);
-        });
-        try {
-            broken = checker.runAll(parseScenario(scenario, std::string(check.name) + ".scenario"));
-        } catch (const ScenarioError& error) {
-            broken = error.what();
+int fail(const std::string& message) {
+    std::fputs((message + "\n").c_str(), stderr);
+    return 2;
+}
+
+// Returns the usage error, or an empty text.
+std::string readOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool valued = i + 1 < argc;
+        if (argument == "--validate") continue;
+        if (argument == "--list") {
+            options.list = true;
+        } else if (argument == "--in-process") {
+            options.inProcess = true;
+        } else if (argument == "--seed" && valued) {
+            if (!readNumber(argv[++i], options.seed)) return "bad seed " + std::string(argv[i]);
+        } else if (argument == "--strictness" && valued) {
+            int& level = options.strictness;
+            if (!readNumber(argv[++i], level) || level < 1 || level > 10)
+                return "the strictness is a level from 1 to 10, not " + std::string(argv[i]);
+        } else if (argument == "--timeout" && valued) {
+            double& seconds = options.timeout;
+            if (!readNumber(argv[++i], seconds) || !(seconds > 0) || seconds > longestTimeout)
+                return "the timeout is a number of seconds above 0, at most a day, not " +
+                       std::string(argv[i]);
+        } else if (argument == "--check" && valued) {
+            options.onlyCheck = argv[++i];
+            if (!findCheck(options.onlyCheck))
+                return "unknown check " + options.onlyCheck + "; --list names them";
+        } else if (argument == "--junit" && valued) {
+            options.junitPath = argv[++i];
+        } else if (argument.starts_with("-") || !options.plugin.empty()) {
+            return "unknown option or extra argument " + std::string(argument);
+        } else {
+            options.plugin = argument;
         }
-        if (!broken.empty()) host.world.trace.note("broken: " + broken);
     }
-    std::fclose(trace);
-    return broken.empty() ? 0 : brokenStatus;
+    return {};
 }
 
-// The parent.
-
-struct Outcome {
-    bool passed = false;
-    std::string why;
-};
-
-Outcome outcomeOfStatus(long long status) {
-    if (status == 0) return {true, {}};
-    if (status == brokenStatus) return {false, "the plugin broke a rule"};
-    return {false, "exited with status " + std::to_string(status)};
+void listChecks() {
+    std::size_t width = 0;
+    for (const Check& check : checks()) width = std::max(width, check.name.size());
+    for (const Check& check : checks()) {
+        std::printf("%-*s  %s\n", static_cast<int>(width), std::string(check.name).c_str(),
+                    std::string(check.description).c_str());
+    }
 }
 
-#if defined(_WIN32)
-
-std::string executablePath() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length);
+// The loader's reason when the plugin cannot be loaded or has no valid
+// descriptor, found without running any of the plugin's code but its
+// library's start-up.
+std::string whyUnloadable(const std::string& path) {
+    Library library;
+    const std::string error = library.open(path);
+    if (!error.empty()) return "cannot load " + path + ": " + error;
+    using BakkesMod::Plugin::PluginDescriptor;
+    const std::string problem =
+        checkDescriptor(static_cast<const PluginDescriptor*>(library.symbol("exports")),
+                        reinterpret_cast<std::uintptr_t (*)()>(library.symbol("getPlugin")),
+                        reinterpret_cast<void (*)()>(library.symbol("deleteMe")));
+    return problem.empty() ? problem : "refusing " + path + ": " + problem;
 }
 
-unsigned long processId() { return GetCurrentProcessId(); }
+//-----------------------------------------------------------------------------
+// One check
+//-----------------------------------------------------------------------------
 
-// Quoted so that the C runtime splits the command line back into the same
-// arguments.
-std::string quoteArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
-    std::string out = "\"";
-    std::size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
+std::string secondsText(double seconds, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, seconds);
+    return text;
 }
 
-Outcome runChild(const std::vector<std::string>& arguments) {
-    std::string commandLine;
-    for (const std::string& argument : arguments) {
-        if (!commandLine.empty()) commandLine += ' ';
-        commandLine += quoteArgument(argument);
-    }
-    // A crash must end the child, not wait on an error dialog; the child
-    // inherits this mode.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(arguments[0].c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, nullptr, &startup, &process)) {
-        return {false, "cannot start the check: error " + std::to_string(GetLastError())};
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 1;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (status >= 0xC0000000u) {
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-        return {false, std::string("crashed with exception ") + code};
-    }
-    return outcomeOfStatus(status);
-}
-
-#else
-
-std::string executablePath() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "korvane-host";
-}
-
-unsigned long processId() { return static_cast<unsigned long>(getpid()); }
-
-Outcome runChild(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int error = posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (error != 0) return {false, std::string("cannot start the check: ") + std::strerror(error)};
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return {false, std::string("lost the check: ") + std::strerror(errno)};
-    }
-    if (WIFSIGNALED(status)) {
-        return {false, "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-                           strsignal(WTERMSIG(status)) + ")"};
-    }
-    return outcomeOfStatus(WEXITSTATUS(status));
-}
-
-#endif
-
-std::deque<std::string> lastLines(const std::string& path, std::size_t count) {
-    std::deque<std::string> lines;
+std::vector<std::string> traceLines(const std::string& path) {
+    std::vector<std::string> lines;
     std::ifstream file(path, std::ios::binary);
-    for (std::string line; std::getline(file, line);) {
-        lines.push_back(std::move(line));
-        if (lines.size() > count) lines.pop_front();
-    }
+    for (std::string line; std::getline(file, line);) lines.push_back(std::move(line));
     return lines;
 }
 
-int fail(const std::string& message) {
-    std::fputs(message.c_str(), stderr);
-    return 2;
+// The texts of the trace's notes "## KIND: text".
+std::vector<std::string> notes(const std::vector<std::string>& lines, std::string_view kind) {
+    const std::string prefix = "## " + std::string(kind) + ": ";
+    std::vector<std::string> texts;
+    for (const std::string& line : lines) {
+        if (line.starts_with(prefix)) texts.push_back(line.substr(prefix.size()));
+    }
+    return texts;
+}
+
+// The report of a failure: why, the last lines of the trace, the replay.
+std::string failureReport(const std::string& why, const std::string& base,
+                          const std::vector<std::string>& lines, const std::string& plugin) {
+    std::string report = "  " + why + "\n";
+    if (lines.empty()) return report;
+    constexpr std::size_t shown = 20;
+    report += "  the last lines of " + base + ".trace:\n";
+    for (std::size_t i = lines.size() > shown ? lines.size() - shown : 0; i < lines.size(); ++i) {
+        report += "    " + lines[i] + "\n";
+    }
+    return report + "  replay: " + programPath() + " --trace - " + base +
+           ".scenario  (its load lines name " + plugin + ")\n";
+}
+
+struct HowItEnded {
+    CheckResult::Verdict verdict;
+    std::string why;
+    bool couldNotRun = false;  // the validator's fault, not the plugin's
+};
+
+HowItEnded judge(const ChildEnd& end, double timeLimit, const std::vector<std::string>& lines) {
+    using enum CheckResult::Verdict;
+    switch (end.kind) {
+    case ChildEnd::Kind::TimedOut:
+        return {TimedOut, "did not end within its time limit of " + secondsText(timeLimit, "%g") +
+                              " s (--timeout sets it) and was ended"};
+    case ChildEnd::Kind::Crashed: return {Failed, end.description};
+    case ChildEnd::Kind::Error: return {Failed, "the check " + end.description, true};
+    case ChildEnd::Kind::Exited: break;
+    }
+    if (end.status == 0) return {Passed, {}};
+    if (end.status == brokenStatus) {
+        const std::vector<std::string> broken = notes(lines, "broken");
+        return {Failed, broken.empty() ? "the plugin broke a rule" : broken.back()};
+    }
+    if (end.status == 2) return {Failed, "the check could not run: exit status 2", true};
+    return {Failed, "exited with status " + std::to_string(end.status)};
+}
+
+struct Outcome {
+    CheckResult result;
+    bool couldNotRun = false;
+};
+
+Outcome runOne(const Check& check, const Options& options, const std::string& folder) {
+    const std::string name(check.name);
+    const std::string base = (std::filesystem::path(folder) / name).string();
+    const std::string seed = std::to_string(options.seed);
+    const double timeLimit =
+        options.timeout > 0 ? options.timeout : check.secondsPerLevel * options.strictness;
+    ChildEnd end;
+    if (options.inProcess) {
+        const auto started = std::chrono::steady_clock::now();
+        end.kind = ChildEnd::Kind::Exited;
+        end.status = runCheck(check, options.seed, options.strictness, base, options.plugin);
+        end.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    } else {
+        end = runChild({programPath(), std::string(childOption), name, seed,
+                        std::to_string(options.strictness), base, options.plugin},
+                       timeLimit);
+    }
+
+    const std::vector<std::string> lines = traceLines(base + ".trace");
+    const HowItEnded ended = judge(end, timeLimit, lines);
+    Outcome outcome{{name, ended.verdict, end.seconds, {}, {}}, ended.couldNotRun};
+    CheckResult& result = outcome.result;
+    const std::string took = secondsText(end.seconds, "%.2f") + " s";
+    switch (ended.verdict) {
+    case CheckResult::Verdict::Passed:
+        result.headline = "PASS " + name + " seed " + seed + " " + took;
+        for (const std::string& figures : notes(lines, "result"))
+            result.report += "  " + figures + "\n";
+        break;
+    case CheckResult::Verdict::TimedOut:
+        result.headline = "TIMEOUT " + name + " seed " + seed + " after " +
+                          secondsText(end.seconds, "%.1f") + " s";
+        result.report = failureReport(ended.why, base, lines, options.plugin);
+        break;
+    default:
+        result.headline = "FAIL " + name + " seed " + seed + " " + took;
+        result.report = failureReport(ended.why, base, lines, options.plugin);
+        break;
+    }
+    return outcome;
+}
+
+//-----------------------------------------------------------------------------
+// The run
+//-----------------------------------------------------------------------------
+
+std::string cannotWrite(const std::string& what) {
+    return "cannot write " + what + ": " + std::strerror(errno);
+}
+
+// The status, or 2 when the report did not reach standard output in full.
+int endingOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return fail(cannotWrite("standard output"));
+    return status;
+}
+
+int runChecks(const Options& options) {
+    if (const std::string problem = whyUnloadable(options.plugin); !problem.empty())
+        return fail(problem);
+    std::string folder;
+    try {
+        folder = makePrivateFolder();
+    } catch (const std::runtime_error& error) {
+        return fail(error.what());
+    }
+    // Opened before the checks, so that a file that cannot be made fails
+    // before they run.
+    std::FILE* junit = nullptr;
+    if (!options.junitPath.empty()) {
+        junit = std::fopen(options.junitPath.c_str(), "wb");
+        if (!junit) {
+            const int status = fail(cannotWrite(options.junitPath));
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+            return status;
+        }
+    }
+
+    std::vector<CheckResult> results;
+    int passed = 0;
+    int failed = 0;
+    bool couldNotRun = false;
+    for (const Check& check : checks()) {
+        if (!options.onlyCheck.empty() && check.name != options.onlyCheck) {
+            CheckResult notChosen;
+            notChosen.name = check.name;
+            results.push_back(notChosen);
+            continue;
+        }
+        Outcome outcome = runOne(check, options, folder);
+        const CheckResult& result = outcome.result;
+        std::printf("%s\n%s", result.headline.c_str(), result.report.c_str());
+        std::fflush(stdout);
+        couldNotRun = couldNotRun || outcome.couldNotRun;
+        if (result.verdict == CheckResult::Verdict::Passed) {
+            ++passed;
+            std::error_code ignored;
+            const std::filesystem::path base = std::filesystem::path(folder) / check.name;
+            std::filesystem::remove(base.string() + ".scenario", ignored);
+            std::filesystem::remove(base.string() + ".trace", ignored);
+        } else {
+            ++failed;
+        }
+        results.push_back(std::move(outcome.result));
+    }
+    std::printf("validate: %d passed, %d failed\n", passed, failed);
+    if (failed == 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    int status = couldNotRun ? 2 : failed == 0 ? 0 : 1;
+    if (junit) {
+        const std::string xml = junitXml(results, options.seed, options.strictness, options.plugin);
+        const bool written = std::fwrite(xml.data(), 1, xml.size(), junit) == xml.size();
+        if (std::fclose(junit) != 0 || !written) status = fail(cannotWrite(options.junitPath));
+    }
+    return endingOutput(status);
 }
 
 }  // namespace
@@ -329,70 +337,23 @@ bool wantsValidation(int argc, char** argv) {
 int validate(int argc, char** argv) {
     if (argv[1] == childOption) {
         std::uint64_t seed = 0;
-        const Check* check = argc == 6 ? findCheck(argv[2]) : nullptr;
-        if (!check || !readSeed(argv[3], seed)) return fail(usage);
-        return runCheck(*check, seed, argv[4], argv[5]);
-    }
-
-    std::uint64_t seed = std::random_device{}();
-    std::string onlyCheck;
-    std::string pluginPath;
-    bool list = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--validate") continue;
-        if (argument == "--list") {
-            list = true;
-        } else if (argument == "--seed" && i + 1 < argc) {
-            if (!readSeed(argv[++i], seed))
-                return fail("bad seed " + std::string(argv[i]) + "\n" + usage);
-        } else if (argument == "--check" && i + 1 < argc) {
-            onlyCheck = argv[++i];
-            if (!findCheck(onlyCheck))
-                return fail("unknown check " + onlyCheck + "; --list names them\n");
-        } else if (argument.starts_with("-") || !pluginPath.empty()) {
+        int strictness = 0;
+        const Check* check = argc == 7 ? findCheck(argv[2]) : nullptr;
+        if (!check || !readNumber(argv[3], seed) || !readNumber(argv[4], strictness))
             return fail(usage);
-        } else {
-            pluginPath = argument;
-        }
+        return runCheck(*check, seed, strictness, argv[5], argv[6]);
     }
-    if (list) {
-        for (const Check& check : checks) std::printf("%s\n", std::string(check.name).c_str());
-        return 0;
-    }
-    if (pluginPath.empty()) pluginPath = defaultPluginPath();
 
-    int passed = 0;
-    int failed = 0;
-    for (const Check& check : checks) {
-        if (!onlyCheck.empty() && check.name != onlyCheck) continue;
-        const std::string name(check.name);
-        const std::string base = (std::filesystem::temp_directory_path() /
-                                  ("korvane-validate-" + std::to_string(processId()) + "-" + name))
-                                     .string();
-        const auto started = std::chrono::steady_clock::now();
-        const Outcome outcome = runChild({executablePath(), std::string(childOption), name,
-                                          std::to_string(seed), base, pluginPath});
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        std::printf("%s %s seed %llu %.2fs\n", outcome.passed ? "PASS" : "FAIL", name.c_str(),
-                    static_cast<unsigned long long>(seed), took.count());
-        if (outcome.passed) {
-            ++passed;
-            std::error_code ignored;
-            std::filesystem::remove(base + ".trace", ignored);
-            std::filesystem::remove(base + ".scenario", ignored);
-        } else {
-            ++failed;
-            std::printf("  %s; the last lines of %s.trace:\n", outcome.why.c_str(), base.c_str());
-            for (const std::string& line : lastLines(base + ".trace", 20)) {
-                std::printf("    %s\n", line.c_str());
-            }
-            std::printf("  replay: korvane-host --trace - %s.scenario\n", base.c_str());
-        }
-        std::fflush(stdout);
+    Options options;
+    if (const std::string error = readOptions(argc, argv, options); !error.empty())
+        return fail(error + "\n" + usage);
+    if (options.list) {
+        listChecks();
+        return endingOutput(0);
     }
-    std::printf("validate: %d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    options.plugin = options.plugin.empty() ? defaultPluginPath()
+                                            : std::filesystem::absolute(options.plugin).string();
+    return runChecks(options);
 }
 
 }  // namespace host

@@ -1,18 +1,21 @@
 #pragma once
 
-// korvane-host --validate: named checks that put the plugin under stress.
-// Each check runs in a child process of its own (the same program, started
-// with a hidden option), so that a crash fails that check alone and is
-// reported with its seed and the last lines of its trace.
+// korvane-host --validate: named checks that put a plugin under stress. Each
+// check runs in a child process of its own (the same program, started with a
+// hidden option) with a time limit, so that a crash or a hang fails that
+// check alone and is reported with its seed, the last lines of its trace and
+// the scenario to replay.
 
 namespace host {
 
 // True when the command line asks for validation, or is a check's child.
 bool wantsValidation(int argc, char** argv);
 
-// korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]
+// korvane-host --validate [--seed N] [--strictness 1-10] [--timeout SECONDS]
+//                         [--check NAME] [--junit FILE] [--in-process] [--list] [PLUGIN]
 // Returns the exit status: 0 when every check passed, 1 when one failed, 2
-// for a usage error.
+// when the validator could not do its work (usage, a plugin that cannot be
+// loaded, no private folder, a report it could not write).
 int validate(int argc, char** argv);
 
 }  // namespace host

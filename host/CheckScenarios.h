@@ -1,0 +1,30 @@
+#pragma once
+
+// The scenario texts the validator's checks play, drawn from a seed. The
+// strictness level (1 to 10) sets how many rounds and random commands they
+// hold; level 1 is a quick run for every change.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "PluginNames.h"
+#include "RandomScenario.h"
+
+namespace host {
+
+// One of the events that start (or stop) the overlay, as a scenario line.
+std::string eventLine(Choices& choices, bool starts);
+// The plugin's setting changed to the text, as a scenario line.
+std::string settingLine(std::string_view text);
+
+std::string loadUnload(std::uint64_t seed, int strictness);
+std::string randomMatches(std::uint64_t seed, int strictness);
+std::string oddSettingTexts(std::uint64_t seed, int strictness);
+std::string unloadMidFrames(std::uint64_t seed, int strictness);
+
+// Gives every bare `load` line the plugin's path, so that the scenario loads
+// the plugin under test wherever it is replayed.
+std::string loadingPlugin(std::string_view scenario, const std::string& plugin);
+
+}  // namespace host

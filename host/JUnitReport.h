@@ -1,0 +1,29 @@
+#pragma once
+
+// The validator's results as JUnit XML, the form CI systems read and show.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct CheckResult {
+    enum class Verdict { Passed, Failed, TimedOut, NotChosen };
+    std::string name;
+    Verdict verdict = Verdict::NotChosen;
+    double seconds = 0;
+    std::string headline;  // "PASS load-unload seed 1 0.08 s"
+    std::string report;    // what follows the headline: why, the last lines, the replay
+};
+
+// One test case per check, in one test suite; the run's seed, strictness and
+// plugin as its properties, each case's seed as its own. A failure or
+// timeout carries its headline as message and its report as text, a pass
+// both as its output; a check that was not chosen is skipped. Text that is not valid UTF-8, or that
+// XML cannot hold, is written as \xNN or \uNNNN.
+std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed, int strictness,
+                     std::string_view plugin);
+
+}  // namespace host

@@ -1,0 +1,262 @@
+#include "Soak.h"
+
+#include <algorithm>
+
+#include "CheckScenarios.h"
+#include "Host.h"
+#include "ProcessMemory.h"
+
+namespace host {
+
+SoakSample sampleOf(const sim::World& world) {
+    SoakSample sample;
+    sample.memory = memoryInUse();
+    sample.hooks = world.hooks.size();
+    sample.drawables = world.drawables.size();
+    for (const auto& [name, cvar] : world.cvars) {
+        sample.callbacks += cvar.changeCallbacks.size();
+        sample.bindings += cvar.boundFlags.size();
+    }
+    sample.variables = world.cvars.size();
+    return sample;
+}
+
+namespace {
+
+std::string kibibytes(std::size_t bytes) { return std::to_string((bytes + 512) / 1024) + " KiB"; }
+
+struct Measure {
+    std::string_view name;
+    std::size_t SoakSample::*field;
+    bool isMemory;
+};
+
+std::string measured(const Measure& measure, std::size_t value) {
+    return measure.isMemory ? kibibytes(value) : std::to_string(value);
+}
+
+}  // namespace
+
+std::string growth(const std::vector<SoakSample>& samples, std::string_view rounds) {
+    const Measure measures[] = {
+        {"the heap in use", &SoakSample::memory, true},
+        {"the number of event hooks", &SoakSample::hooks, false},
+        {"the number of drawables", &SoakSample::drawables, false},
+        {"the number of value-changed callbacks", &SoakSample::callbacks, false},
+        {"the number of console-variable bindings", &SoakSample::bindings, false},
+        {"the number of console variables", &SoakSample::variables, false},
+    };
+    const std::size_t tenth = samples.size() / 10;
+    const auto second = samples.begin() + static_cast<std::ptrdiff_t>(tenth);
+    const auto last = samples.end() - static_cast<std::ptrdiff_t>(tenth);
+    for (const Measure& measure : measures) {
+        const auto byValue = [&](const SoakSample& a, const SoakSample& b) {
+            return a.*measure.field < b.*measure.field;
+        };
+        const std::size_t most =
+            (*std::max_element(second, second + tenth, byValue)).*measure.field;
+        const std::size_t least = (*std::min_element(last, samples.end(), byValue)).*measure.field;
+        const std::size_t bound = measure.isMemory ? memoryGrowthBound : 0;
+        if (least <= most + bound) continue;
+        return std::string(measure.name) + " grows with the " + std::string(rounds) + ": " +
+               measured(measure, most) + " at most in " + std::string(rounds) + " " +
+               std::to_string(tenth + 1) + " to " + std::to_string(2 * tenth) + ", " +
+               measured(measure, least) + " at least in " + std::string(rounds) + " " +
+               std::to_string(samples.size() - tenth + 1) + " to " +
+               std::to_string(samples.size()) +
+               (measure.isMemory ? " (more than " + kibibytes(bound) + " apart)" : "");
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// The rounds
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int framesPerMatch = 1000;
+constexpr int framesPerCycle = 10;
+
+// A round of the soak: scenario lines, each played `times` times in a row.
+// A run of frames is one step, parsed once: a thousand parsed frame commands
+// a match would cost more than drawing them.
+struct Step {
+    std::string line;
+    int times = 1;
+};
+using Round = std::vector<Step>;
+
+void add(Round& round, std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        round.push_back({std::string(lines.substr(0, end))});
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+}
+
+std::string textOf(const Round& round) {
+    std::string text;
+    for (const Step& step : round) {
+        for (int i = 0; i < step.times; ++i) text += step.line + "\n";
+    }
+    return text;
+}
+
+// The game at the start of a match, all of it set, so that the match replays
+// on its own after a load: the canvas, a local or online game with two teams
+// at 0 and the player in one of them, a full clock and a car; the setting
+// on; a start event.
+void addMatchStart(Round& round, Choices& choices, bool online) {
+    constexpr std::string_view canvases[] = {"1920 1080", "1280 720", "2560 1440", "3840 2160"};
+    const std::string server = online ? "server online" : "server local";
+    std::string text = "canvas " + std::string(choices.pick(canvases)) + "\n";
+    text += online ? "ingame off\nonline on\n" : "online off\ningame on\n";
+    text += server + " seconds 300\n";
+    text += server + " team 0 score 0 color 0.1 0.4 1 1\n";
+    text += server + " team 1 score 0 color 1 0.5 0.2 1\n";
+    text += server + " player " + std::to_string(choices.below(2)) + "\n";
+    text += "car boost 0.33\n";
+    text += settingLine("1");
+    add(round, text + eventLine(choices, true));
+}
+
+// A match: runs of frames with one change of the game between them (a goal,
+// the clock, boost, the canvas, the setting switched, a player joining),
+// then a stop event.
+void addMatch(Round& round, Choices& choices) {
+    const bool online = choices.below(4) == 0;
+    const std::string server = online ? "server online" : "server local";
+    addMatchStart(round, choices, online);
+    int scores[2] = {0, 0};
+    int seconds = 300;
+    bool on = true;
+    for (int left = framesPerMatch; left > 0;) {
+        const int run = std::min(left, 1 + static_cast<int>(choices.below(150)));
+        round.push_back({"frame", run});
+        left -= run;
+        switch (choices.below(6)) {
+        case 0: {
+            const std::size_t team = choices.below(2);
+            add(round, server + " team " + std::to_string(team) + " score " +
+                           std::to_string(++scores[team]));
+            break;
+        }
+        case 1:
+            seconds = std::max(0, seconds - 1 - static_cast<int>(choices.below(20)));
+            add(round, server + " seconds " + std::to_string(seconds));
+            break;
+        case 2: add(round, "car boost 0." + std::to_string(choices.below(100))); break;
+        case 3: add(round, choices.below(2) != 0 ? "canvas 1920 1080" : "canvas 1366 768"); break;
+        case 4:
+            on = !on;
+            add(round, settingLine(on ? "1" : "0"));
+            break;
+        default: add(round, eventLine(choices, true)); break;
+        }
+    }
+    add(round, eventLine(choices, false));
+}
+
+// A load, a short match, sometimes the setting off, an unload.
+void addCycle(Round& round, Choices& choices, const std::string& loadLine) {
+    add(round, loadLine);
+    addMatchStart(round, choices, choices.below(4) == 0);
+    round.push_back({"frame", framesPerCycle});
+    if (choices.below(2) != 0) add(round, settingLine("0"));
+    add(round, eventLine(choices, false) + "unload");
+}
+
+// Writes the round's scenario and plays it from its step `first` on. Frames
+// run untraced: tracing the calls of one frame costs far more than drawing
+// it (about 140 lines to format and write), so a run of frames leaves its
+// first marker and a note.
+void playRound(Host& host, const Round& round, std::size_t first, CheckFiles& files,
+               const sim::Trace::Sink& traced) {
+    files.startScenario(textOf(round));
+    sim::Trace& trace = host.world.trace;
+    int lineNumber = 1;
+    for (std::size_t i = 0; i < round.size(); lineNumber += round[i++].times) {
+        if (i < first) continue;
+        Command command = parseScenario(round[i].line, files.scenarioPath()).at(0);
+        command.line = lineNumber;
+        trace.marker(command.line, command.text);
+        if (round[i].times > 1) {
+            trace.note("the frames up to line " + std::to_string(lineNumber + round[i].times - 1) +
+                       " are not traced");
+            trace.setSink({});
+        }
+        for (int time = 0; time < round[i].times; ++time) host.execute(command);
+        trace.setSink(traced);
+        files.throwIfFailed();
+    }
+}
+
+}  // namespace
+
+std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckFiles& files) {
+    const int matches = 1000 * strictness;
+    const int cycles = 100 * strictness;
+    Choices choices = Choices::seeded(seed, 64 * static_cast<std::size_t>(matches + cycles));
+    const std::string loadLine = "load " + quoted(plugin);
+    std::vector<SoakSample> afterMatches;
+    std::vector<SoakSample> afterCycles;
+    afterMatches.reserve(static_cast<std::size_t>(matches));
+    afterCycles.reserve(static_cast<std::size_t>(cycles));
+
+    Host host;
+    const sim::Trace::Sink traced = [&files](std::string_view line) { files.traceLine(line); };
+    host.world.trace.setSink(traced);
+    std::string broken;
+    std::string where;
+    try {
+        // The plugin stays loaded through the matches, as in a day's play;
+        // each match's scenario loads it first, for a replay. Each sample is
+        // taken once its round is gone.
+        {
+            Round setUp;
+            add(setUp, settingLine("1") + loadLine);
+            playRound(host, setUp, 0, files, traced);
+        }
+        const SoakSample start = sampleOf(host.world);
+        for (int number = 1; number <= matches; ++number) {
+            where = "match " + std::to_string(number) + ": ";
+            {
+                Round round = {{loadLine}};
+                addMatch(round, choices);
+                playRound(host, round, 1, files, traced);
+            }
+            afterMatches.push_back(sampleOf(host.world));
+        }
+        broken = growth(afterMatches, "matches");
+        if (broken.empty()) {
+            playRound(host, {{"unload"}}, 0, files, traced);
+            for (int number = 1; number <= cycles; ++number) {
+                where = "load/unload cycle " + std::to_string(number) + ": ";
+                {
+                    Round round;
+                    addCycle(round, choices, loadLine);
+                    playRound(host, round, 0, files, traced);
+                }
+                afterCycles.push_back(sampleOf(host.world));
+            }
+            broken = growth(afterCycles, "load/unload cycles");
+        }
+        host.world.trace.note(
+            "result: " + std::to_string(matches * framesPerMatch) + " frames in " +
+            std::to_string(matches) + " matches, " + std::to_string(afterCycles.size()) +
+            " load/unload cycles; the heap in use: " + kibibytes(start.memory) + " at the start, " +
+            kibibytes(afterMatches.back().memory) + " after the matches" +
+            (afterCycles.empty()
+                 ? ""
+                 : ", " + kibibytes(afterCycles.back().memory) + " after the cycles"));
+    } catch (const HostError& error) {
+        broken = where + error.what();
+    }
+    if (!broken.empty()) host.world.trace.note("broken: " + broken);
+    files.throwIfFailed();
+    host.world.trace.setSink({});
+    return broken;
+}
+
+}  // namespace host

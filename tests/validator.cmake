@@ -1,0 +1,60 @@
+# Runs korvane-host --validate and checks how it ends:
+#   HOST      the program
+#   ARGS      its arguments after --validate, separated by |
+#   STATUS    the exit status it must end with
+#   EXPECT    a regular expression that what it printed (standard output,
+#             then standard error) must match
+#   WORK      the test's folder, emptied first; WORK/results.xml is given to
+#             --junit: with STATUS 0 or 1 it must be well-formed XML (xmllint)
+#             with a test case for every check --list names
+#   TMPDIR    the temporary folder the validator is given
+#   STDOUT    optional: a file standard output goes to instead
+# It must end within five minutes: a validator that waits on a plugin for
+# ever fails here.
+string(REPLACE "|" ";" arguments "${ARGS}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(JUNIT ${WORK}/results.xml)
+set(ENV{TMPDIR} ${TMPDIR})
+set(output_to OUTPUT_VARIABLE output)
+if(STDOUT)
+  set(output_to OUTPUT_FILE ${STDOUT})
+endif()
+string(TIMESTAMP started "%s")
+execute_process(
+  COMMAND ${HOST} --validate --junit ${JUNIT} ${arguments}
+  RESULT_VARIABLE status
+  ${output_to}
+  ERROR_VARIABLE errors
+  TIMEOUT 300)
+string(TIMESTAMP ended "%s")
+math(EXPR took "${ended} - ${started}")
+set(printed "${output}${errors}")
+message("korvane-host --validate ${arguments}: exit ${status} after about ${took} s\n${printed}")
+
+if(NOT status STREQUAL STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}")
+endif()
+if(NOT printed MATCHES "${EXPECT}")
+  message(FATAL_ERROR "the output does not match: ${EXPECT}")
+endif()
+
+if(STATUS EQUAL 0 OR STATUS EQUAL 1)
+  find_program(XMLLINT xmllint)
+  if(NOT XMLLINT)
+    message(FATAL_ERROR "xmllint is missing (libxml2-utils; scripts/setup.sh installs it)")
+  endif()
+  execute_process(COMMAND ${XMLLINT} --noout ${JUNIT} RESULT_VARIABLE invalid)
+  if(invalid)
+    message(FATAL_ERROR "${JUNIT} is not well-formed XML")
+  endif()
+  execute_process(COMMAND ${HOST} --validate --list OUTPUT_VARIABLE listed)
+  string(REGEX MATCHALL "(^|\n)[a-z-]+" names "${listed}")
+  file(READ ${JUNIT} junit)
+  foreach(name ${names})
+    string(STRIP "${name}" name)
+    if(NOT junit MATCHES "<testcase name=\"${name}\"")
+      message(FATAL_ERROR "${JUNIT} has no test case for the check ${name}")
+    endif()
+  endforeach()
+endif()
