@@ -25,6 +25,7 @@
 #include "Checks.h"
 #include "Host.h"
 #include "JUnitReport.h"
+#include "Fail.h"
 #include "Library.h"
 #include "PrivateFolder.h"
 
@@ -36,10 +37,7 @@ namespace {
 // Options
 //-----------------------------------------------------------------------------
 
-constexpr const char* usage =
-    "usage: korvane-host --validate [--seed N] [--strictness 1-10] [--timeout SECONDS]\n"
-    "                               [--check NAME] [--junit FILE] [--in-process] [--list] "
-    "[PLUGIN]";
+const std::string usage = "usage: " + std::string(validationSynopsis);
 
 // The hidden option that makes the program a check's child:
 // --validate-check NAME SEED STRICTNESS BASE PLUGIN.
@@ -64,11 +62,6 @@ template <class Number>
 bool readNumber(std::string_view text, Number& number) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-int fail(const std::string& message) {
-    std::fputs((message + "\n").c_str(), stderr);
-    return 2;
 }
 
 // Returns the usage error, or an empty text.

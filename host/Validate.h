@@ -6,15 +6,20 @@
 // check alone and is reported with its seed, the last lines of its trace and
 // the scenario to replay.
 
+#include <string_view>
+
 namespace host {
+
+inline constexpr std::string_view validationSynopsis =
+    "korvane-host --validate [--seed N] [--strictness 1-10] [--timeout SECONDS]\n"
+    "                               [--check NAME] [--junit FILE] [--in-process] [--list] "
+    "[PLUGIN]";
 
 // True when the command line asks for validation, or is a check's child.
 bool wantsValidation(int argc, char** argv);
 
-// korvane-host --validate [--seed N] [--strictness 1-10] [--timeout SECONDS]
-//                         [--check NAME] [--junit FILE] [--in-process] [--list] [PLUGIN]
-// Returns the exit status: 0 when every check passed, 1 when one failed, 2
-// when the validator could not do its work (usage, a plugin that cannot be
+// The command line of validationSynopsis. Returns the exit status: 0 when every check passed, 1
+// when one failed, 2 when the validator could not do its work (usage, a plugin that cannot be
 // loaded, no private folder, a report it could not write).
 int validate(int argc, char** argv);
 

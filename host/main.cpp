@@ -18,6 +18,7 @@
 #  include <unistd.h>
 #endif
 
+#include "Fail.h"
 #include "Host.h"
 #include "Report.h"
 #include "Scenario.h"
@@ -26,21 +27,19 @@
 
 namespace {
 
-constexpr std::string_view usage =
+using host::fail;
+
+const std::string usage =
     "usage: korvane-host [--trace FILE] [--frames DIR] [--report DIR] SCENARIO\n"
-    "       korvane-host --validate [--seed N] [--check NAME] [--list] [PLUGIN]\n"
+    "       " +
+    std::string(host::validationSynopsis) +
+    "\n"
     "       korvane-host --help\n"
     "\n"
     "  --trace FILE   write every call the plugin makes to FILE (- for standard output)\n"
     "  --frames DIR   write the PNG files of 'frame' commands into DIR (default: here)\n"
     "  --report DIR   write DIR/index.html, a page of the run step by step, and its pictures\n"
-    "Exit status: 0 ran and every expect held, 1 an expect failed, 2 could not run.\n";
-
-int fail(std::string_view message) {
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fputc('\n', stderr);
-    return 2;
-}
+    "Exit status: 0 ran and every expect held, 1 an expect failed, 2 could not run.";
 
 // Standard input, output and error closed at start are opened on the null
 // device, so that no file the host opens takes their place. Returns whether
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
         std::string scenarioPath;
         for (int i = 1; i < argc; ++i) {
             const std::string_view argument = argv[i];
-            if (argument == "--help") return print(usage);
+            if (argument == "--help") return print(usage + "\n");
             if (argument == "--trace" || argument == "--frames" || argument == "--report") {
                 if (i + 1 == argc) {
                     return fail(std::string(argument) + (argument == "--trace"
@@ -105,7 +104,7 @@ int main(int argc, char** argv) {
                  : argument == "--frames" ? framesDirectory
                                           : reportDirectory) = argv[++i];
             } else if (argument.size() > 1 && argument[0] == '-') {
-                return fail("unknown option " + host::echoed(argument) + "\n" + std::string(usage));
+                return fail("unknown option " + host::echoed(argument) + "\n" + usage);
             } else if (scenarioPath.empty()) {
                 scenarioPath = argument;
             } else {
