@@ -68,13 +68,13 @@ void BM_FrameToRawPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameToRawPixels)->Unit(benchmark::kMillisecond)->Apply(fastestAndLargest);
 
-// The match, then 100,000 frames of it, as korvane-host runs a scenario;
-// traced to a file, or not.
+// The match, then 100,000 frames of it, run as korvane-host runs a scenario
+// (parsed, then played); traced to a file, or not.
 void BM_ScenarioOf100000Frames(benchmark::State& state, bool traced) {
     std::string text(match::setUpScenario);
     for (int i = 0; i < 100000; ++i) text += "frame\n";
-    const std::vector<host::Command> commands = host::parseScenario(text, "frames.txt");
     for (auto _ : state) {
+        const std::vector<host::Command> commands = host::parseScenario(text, "frames.txt");
         host::Host host;
         host::TraceFile trace;
         if (traced) {

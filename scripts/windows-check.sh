@@ -189,6 +189,22 @@ for scenario in "${scenarios[@]}"; do
   fi
 done
 
+# --- The validator on Windows: child processes, time limits, memory ---
+
+validation=$work/validate
+mkdir -p "$validation"
+status=0
+TMP=$(winepath -w "$validation") timeout 600 wine "$bin/korvane-host.exe" --validate --seed 1 \
+  --strictness 1 >"$validation/stdout" 2>"$validation/stderr" || status=$?
+if [ "$status" -eq 0 ] && grep -q "^validate: [0-9]* passed, 0 failed" "$validation/stdout"; then
+  passed=$((passed + 1))
+  echo "ok   the validator at strictness 1: $(tail -n 1 "$validation/stdout")"
+else
+  failed=$((failed + 1))
+  echo "FAIL the validator at strictness 1: exit $status"
+  tail -n 20 "$validation/stdout" "$validation/stderr" | sed 's/^/     /'
+fi
+
 # The wine server of the private prefix ends a few seconds after its last
 # program: wait for it, so that nothing is left running.
 timeout 60 wineserver --wait || true
