@@ -502,8 +502,30 @@ Command parseCommand(const std::vector<std::string>& words) {
 // ---------------------------------------------------------------------------------------------
 // The scenario
 
+namespace {
+
+// The lines that hold something besides blanks and a comment: at most one
+// command each.
+std::size_t linesWithAWord(std::string_view source) {
+    std::size_t count = 0;
+    bool lineStart = true;
+    for (char c : source) {
+        if (c == '\n') {
+            lineStart = true;
+        } else if (lineStart && !isBlank(c)) {
+            count += c != '#';
+            lineStart = false;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName) {
     std::vector<Command> commands;
+    // Room for them all at once, rather than copies of a growing array.
+    commands.reserve(linesWithAWord(source));
     std::int64_t lineNumber = 0;
     constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
     if (source.starts_with(byteOrderMark)) source.remove_prefix(byteOrderMark.size());

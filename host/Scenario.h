@@ -76,8 +76,9 @@ public:
 };
 
 // The most of a scenario file that is read: someone else's file may be
-// endless.
-inline constexpr std::size_t maxScenarioBytes = std::size_t{64} << 20;
+// endless. A parsed command takes about 300 bytes, so the largest scenario,
+// 2.8 million lines of "frame", parses into about 800 MB.
+inline constexpr std::size_t maxScenarioBytes = std::size_t{16} << 20;
 
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName);
 // Throws ScenarioError when the file cannot be read, is larger than

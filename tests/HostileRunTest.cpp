@@ -185,7 +185,7 @@ const Case cases[] = {
     {"a folder given as the scenario",
      "", "", "@HOST@ .", 2, "cannot read .: Is a directory", {}, {}, {}},
     {"an endless scenario is read up to its limit",
-     "", "", "@HOST@ /dev/zero", 2, "cannot read /dev/zero: a scenario holds at most 64 MiB",
+     "", "", "@HOST@ /dev/zero", 2, "cannot read /dev/zero: a scenario holds at most 16 MiB",
      {}, {}, {}},
     {"a known option without its value",
      "", "", "@HOST@ s.txt --trace", 2, "--trace needs a file name", {}, {}, {}},
