@@ -91,8 +91,8 @@ void World::fireEvent(const std::string& eventName) {
 void World::drawFrame(Image* picture) {
     Canvas canvas{canvasSize, {}, {255, 255, 255, 255}, picture};
     for (std::size_t i = 0; i < drawables.size(); ++i) {
-        auto drawable = drawables[i];
-        drawable(CanvasWrapper(reinterpret_cast<std::uintptr_t>(&canvas)));
+        const auto drawable = drawables[i];
+        (*drawable)(CanvasWrapper(reinterpret_cast<std::uintptr_t>(&canvas)));
     }
 }
 

@@ -94,7 +94,9 @@ public:
     std::map<std::string, CVar, std::less<>> cvars;
 
     std::vector<Hook> hooks;
-    std::vector<std::function<void(CanvasWrapper)>> drawables;
+    // Shared, so that a drawable running stays alive should it remove the
+    // drawables; copying a share costs less than copying the function.
+    std::vector<std::shared_ptr<const std::function<void(CanvasWrapper)>>> drawables;
 
     Trace trace;
 

@@ -169,7 +169,10 @@ void GameWrapper::UnhookEvent(std::string eventName) {
 
 void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> callback) {
     trace().call("GameWrapper::RegisterDrawable");
-    if (callback) world().drawables.push_back(std::move(callback));
+    if (callback) {
+        world().drawables.push_back(
+            std::make_shared<const std::function<void(CanvasWrapper)>>(std::move(callback)));
+    }
 }
 
 void GameWrapper::UnregisterDrawables() {
