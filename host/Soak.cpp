@@ -47,6 +47,7 @@ std::string growth(const std::vector<SoakSample>& samples, std::string_view roun
         {"the number of console variables", &SoakSample::variables, false},
     };
     const std::size_t tenth = samples.size() / 10;
+    if (tenth == 0) return {};  // too few rounds to tell a trend
     const auto second = samples.begin() + static_cast<std::ptrdiff_t>(tenth);
     const auto last = samples.end() - static_cast<std::ptrdiff_t>(tenth);
     for (const Measure& measure : measures) {

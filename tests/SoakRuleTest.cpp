@@ -88,3 +88,11 @@ TEST(SoakRule, GrowthIsALeakAndNothingElseIs) {
         }
     }
 }
+
+TEST(SoakRule, TooFewRoundsTellNothing) {
+    // Fewer than ten rounds have no tenths to compare; nothing is read past them.
+    std::vector<SoakSample> samples;
+    for (std::size_t i = 0; i < 9; ++i) samples.push_back(memory(base + i * 1024 * kib));
+    EXPECT_EQ(host::growth(samples, "matches"), "");
+    EXPECT_EQ(host::growth({}, "matches"), "");
+}
