@@ -270,7 +270,9 @@ std::string Report::summary(int status, std::size_t commandCount) const {
                   (failedExpects_ == 1 ? " expect failed" : " expects failed");
         mark = "failed";
     } else {
-        outcome = stepCount_ == 0 ? "could not run" : "could not run to the end";
+        outcome = stepCount_ == 0                              ? "could not run"
+                  : stoppedAt_ == 0 && !outputProblem_.empty() ? "ran, its output incomplete"
+                                                               : "could not run to the end";
         mark = "stopped";
     }
     std::string html = "<header>\n<h1>Scenario <code>" + escapeHtml(scenarioName_) +
@@ -285,6 +287,9 @@ std::string Report::summary(int status, std::size_t commandCount) const {
             "</td></tr>\n</table>\n";
     if (!refusal_.empty()) {
         html += "<p class=\"banner\">Nothing ran: " + escapeHtml(refusal_) + "</p>\n";
+    }
+    if (!outputProblem_.empty()) {
+        html += "<p class=\"banner\">After the run: " + escapeHtml(outputProblem_) + "</p>\n";
     }
     if (stoppedAt_ != 0) {
         const std::string line = std::to_string(stoppedAt_);

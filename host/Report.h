@@ -39,6 +39,8 @@ public:
 
     // The scenario could not be read or parsed: nothing ran.
     void scenarioRefused(const std::string& message);
+    // The run went to its end, but what it wrote is incomplete (the trace).
+    void outputFailed(const std::string& message) { outputProblem_ = message; }
 
     // Writes DIR/index.html. Returns "cannot write PATH: reason", or an
     // empty text.
@@ -76,6 +78,7 @@ private:
     std::string scenarioName_;
     std::string plugins_;  // "name version", as loaded
     std::string refusal_;
+    std::string outputProblem_;
     int stoppedAt_ = 0;
     std::string stopReason_;
     bool inStep_ = false;

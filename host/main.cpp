@@ -116,15 +116,19 @@ int main(int argc, char** argv) {
         // The page of the run, written also when the run stops or cannot start.
         std::optional<host::Report> report;
         if (!reportDirectory.empty()) report.emplace(reportDirectory, scenarioPath);
+        // Nothing runs: the message, and the report's page saying so.
+        auto refuse = [&report](const std::string& message) {
+            if (!report) return fail(message);
+            report->scenarioRefused(message);
+            const std::string problem = report->write(2, 0);
+            return fail(message + (problem.empty() ? "" : "\n" + problem));
+        };
 
         std::vector<host::Command> commands;
         try {
             commands = host::readScenario(scenarioPath);
         } catch (const host::ScenarioError& error) {
-            if (!report) return fail(error.what());
-            report->scenarioRefused(error.what());
-            const std::string problem = report->write(2, 0);
-            return fail(error.what() + (problem.empty() ? "" : "\n" + problem));
+            return refuse(error.what());
         }
 
         host::Host host;
@@ -133,13 +137,13 @@ int main(int argc, char** argv) {
         host.frames.keep(scenarioPath, "the scenario");
         if (!tracePath.empty()) {
             if (tracePath == "-" && outputWasClosed) {
-                return fail("cannot write standard output: " + std::string(std::strerror(EBADF)));
+                return refuse("cannot write standard output: " + std::string(std::strerror(EBADF)));
             }
             if (tracePath != "-" && host::sameFile(tracePath, scenarioPath)) {
-                return fail("cannot write " + tracePath + ": it is the scenario");
+                return refuse("cannot write " + tracePath + ": it is the scenario");
             }
             const std::string problem = trace.open(tracePath, host.world.trace);
-            if (!problem.empty()) return fail(problem);
+            if (!problem.empty()) return refuse(problem);
             if (tracePath != "-") host.frames.keep(tracePath, "the trace");
             host.traceFile = &trace;
         }
@@ -153,7 +157,14 @@ int main(int argc, char** argv) {
         std::string errors;
         int status = host.run(commands, scenarioPath, errors);
         host.unload();
+        // The trace may fail as it is written out at the end: the run has not
+        // stopped on it then.
         const std::string traceProblem = trace.close();
+        if (!traceProblem.empty() && errors.find(traceProblem) == std::string::npos) {
+            errors += traceProblem + "\n";
+            status = 2;
+            if (report) report->outputFailed(traceProblem);
+        }
         if (report) {
             const std::string problem = report->write(status, commands.size());
             if (!problem.empty()) {
@@ -162,9 +173,6 @@ int main(int argc, char** argv) {
             }
         }
         std::fputs(errors.c_str(), stderr);
-        if (!traceProblem.empty() && errors.find(traceProblem) == std::string::npos) {
-            status = fail(traceProblem);
-        }
         return status;
     } catch (const std::bad_alloc&) {
         return fail("korvane-host: out of memory");

@@ -137,6 +137,8 @@ public:
         }
     }
 
+    std::string read(const std::string& name) const { return readFile(folder / name); }
+
 private:
     fs::path folder;
     std::map<std::string, std::string> before;
@@ -245,4 +247,22 @@ TEST(HostileRun, AHugeFrameFitsInOneCopyOfItsPixelsOrEndsWithAMessage) {
         HostRun host;
         host.check(c, host.run(c));
     }
+}
+
+// The trace fails only as it is written out at the end: the report, written
+// after it, says that the run's output is incomplete, as the exit status does.
+TEST(HostileRun, AReportTellsOfATraceThatFailedAtTheEnd) {
+    const Case c{"a trace that fails at the end, with a report",
+                 "",
+                 "canvas 10 10\nframe\n",
+                 "@HOST@ --trace /dev/full --report r s.txt",
+                 2,
+                 "cannot write /dev/full: No space left on device",
+                 {"r/index.html"},
+                 {},
+                 {}};
+    HostRun host;
+    host.check(c, host.run(c));
+    EXPECT_THAT(host.read("r/index.html"),
+                ::testing::HasSubstr("After the run: cannot write /dev/full: No space left on"));
 }
