@@ -30,6 +30,19 @@ std::string checkDescriptor(const PluginDescriptor* descriptor, std::uintptr_t (
     return {};
 }
 
+std::string openPlugin(Library& library, const std::string& path, PluginExports& exports) {
+    const std::string error = library.open(path);
+    if (!error.empty()) return "cannot load " + path + ": " + error;
+    exports.descriptor = static_cast<const PluginDescriptor*>(library.symbol("exports"));
+    exports.getPlugin = reinterpret_cast<std::uintptr_t (*)()>(library.symbol("getPlugin"));
+    exports.deleteMe = reinterpret_cast<void (*)()>(library.symbol("deleteMe"));
+    const std::string problem =
+        checkDescriptor(exports.descriptor, exports.getPlugin, exports.deleteMe);
+    if (problem.empty()) return {};
+    library.close();
+    return "refusing " + path + ": " + problem;
+}
+
 std::string describeDescriptor(const PluginDescriptor& descriptor) {
     std::string_view source = descriptor.sourceFile;
     source.remove_prefix(std::min(source.size(), source.find_last_of("/\\") + 1));
@@ -56,25 +69,20 @@ void Host::load(const std::string& path) {
         world.trace.note("a plugin is loaded already");
         return;
     }
-    std::string error = library_.open(path);
-    if (!error.empty()) throw HostError("cannot load " + path + ": " + error);
-    auto descriptor = static_cast<const PluginDescriptor*>(library_.symbol("exports"));
-    auto getPlugin = reinterpret_cast<std::uintptr_t (*)()>(library_.symbol("getPlugin"));
-    auto deleteMe = reinterpret_cast<void (*)()>(library_.symbol("deleteMe"));
-    std::string problem = checkDescriptor(descriptor, getPlugin, deleteMe);
-    if (problem.empty()) {
-        world.trace.note(describeDescriptor(*descriptor));
-        if (report) report->pluginLoaded(*descriptor);
-        const std::uintptr_t singleton = getPlugin();
-        if (singleton != 0)
-            plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(singleton);
-        if (!plugin_) problem = "getPlugin gave no plugin object";
+    PluginExports exports;
+    if (const std::string problem = openPlugin(library_, path, exports); !problem.empty()) {
+        throw HostError(problem);
     }
-    if (!problem.empty()) {
+    world.trace.note(describeDescriptor(*exports.descriptor));
+    if (report) report->pluginLoaded(*exports.descriptor);
+    const std::uintptr_t singleton = exports.getPlugin();
+    if (singleton != 0)
+        plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(singleton);
+    if (!plugin_) {
         library_.close();
-        throw HostError("refusing " + path + ": " + problem);
+        throw HostError("refusing " + path + ": getPlugin gave no plugin object");
     }
-    deleteMe_ = deleteMe;
+    deleteMe_ = exports.deleteMe;
     plugin_->cvarManager = cvarManager;
     plugin_->gameWrapper = gameWrapper;
     plugin_->onLoad();

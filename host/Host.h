@@ -68,6 +68,18 @@ private:
     void (*deleteMe_)() = nullptr;
 };
 
+// What the host finds by name in a plugin library.
+struct PluginExports {
+    const BakkesMod::Plugin::PluginDescriptor* descriptor = nullptr;
+    std::uintptr_t (*getPlugin)() = nullptr;
+    void (*deleteMe)() = nullptr;
+};
+
+// Opens the plugin library at PATH and checks its exports, running nothing
+// of the plugin but its library's start-up. Returns "cannot load PATH: why"
+// or "refusing PATH: why" (the library closed again), or an empty text.
+std::string openPlugin(Library& library, const std::string& path, PluginExports& exports);
+
 // Checks what a plugin library exports; returns why it is refused, or an
 // empty text.
 std::string checkDescriptor(const BakkesMod::Plugin::PluginDescriptor* descriptor,

@@ -110,18 +110,11 @@ void listChecks() {
 }
 
 // The loader's reason when the plugin cannot be loaded or has no valid
-// descriptor, found without running any of the plugin's code but its
-// library's start-up.
+// descriptor, as the host would refuse it.
 std::string whyUnloadable(const std::string& path) {
     Library library;
-    const std::string error = library.open(path);
-    if (!error.empty()) return "cannot load " + path + ": " + error;
-    using BakkesMod::Plugin::PluginDescriptor;
-    const std::string problem =
-        checkDescriptor(static_cast<const PluginDescriptor*>(library.symbol("exports")),
-                        reinterpret_cast<std::uintptr_t (*)()>(library.symbol("getPlugin")),
-                        reinterpret_cast<void (*)()>(library.symbol("deleteMe")));
-    return problem.empty() ? problem : "refusing " + path + ": " + problem;
+    PluginExports exports;
+    return openPlugin(library, path, exports);
 }
 
 //-----------------------------------------------------------------------------
