@@ -17,6 +17,7 @@
 #endif
 
 #include "Utf8Path.h"
+#include "WriteAll.h"
 
 // Index
 // - Names and messages
@@ -159,14 +160,8 @@ void OutputFolder::write(const std::string& name,
     }
     try {
         produce([&](const void* data, std::size_t size) {
-            const char* bytes = static_cast<const char*>(data);
-            while (size > 0) {
-                const ssize_t written = ::write(out.get(), bytes, size);
-                if (written < 0 && errno == EINTR) continue;
-                if (written <= 0) throw fail(reason(written < 0 ? errno : ENOSPC));
-                bytes += written;
-                size -= static_cast<std::size_t>(written);
-            }
+            if (!writeAll(out.get(), static_cast<const char*>(data), size))
+                throw fail(reason(errno));
         });
         if (::close(out.release()) != 0) throw fail(reason(errno));
         if (::renameat(folder.get(), temporary.c_str(), folder.get(), file.c_str()) != 0) {

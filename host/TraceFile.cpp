@@ -16,6 +16,7 @@
 #endif
 
 #include "Utf8Path.h"
+#include "WriteAll.h"
 
 namespace host {
 
@@ -29,31 +30,13 @@ int openForWriting(const std::string& path) {
     return _wopen(pathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
                   _S_IREAD | _S_IWRITE);
 }
-long writeSome(int descriptor, const char* data, std::size_t size) {
-    return _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-}
 int closeDescriptor(int descriptor) { return _close(descriptor); }
 #else
 int openForWriting(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
-long writeSome(int descriptor, const char* data, std::size_t size) {
-    return ::write(descriptor, data, size);
-}
 int closeDescriptor(int descriptor) { return ::close(descriptor); }
 #endif
-
-// Writes all of it; false with errno set when the system refuses.
-bool writeAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const long written = writeSome(descriptor, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 
