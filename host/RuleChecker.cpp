@@ -12,7 +12,8 @@
 // Index
 // - The world as the rules see it: settings, hooks, the display, the teams shown
 // - One drawing call: guard, allowed calls, call shape, texts as measured
-// - The checker: a command, then the rules it must keep
+// - The rules after a command: invariants, then the command's own
+// - The checker: a command run on the host, then the rules it must keep
 
 namespace host {
 
@@ -239,52 +240,65 @@ std::string checkRender(const sim::World& world, const std::vector<std::string>&
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The checker
+// The rules after a command
 
-RuleChecker::RuleChecker(Host& host, std::string pluginPath, sim::Trace::Sink forward)
-    : host_(host), pluginPath_(std::move(pluginPath)), forward_(std::move(forward)) {
-    host_.world.trace.setSink([this](std::string_view line) {
-        lines_.emplace_back(line);
-        if (forward_) forward_(line);
-    });
-}
+namespace {
 
-RuleChecker::~RuleChecker() { host_.world.trace.setSink({}); }
-
-std::string RuleChecker::run(const Command& command) {
-    const sim::World& world = host_.world;
-    const Before before{host_.loaded(), world.hooks.size(), world.drawables.size(),
-                        textOf(world, displayName), textOf(world, settingName)};
-    host_.world.trace.marker(command.line, command.text);
-    lines_.clear();
-    const std::string where = std::to_string(command.line) + " (" + command.text + "): ";
-    std::string broken;
-    try {
-        if (command.op == Op::Load && command.libraryPath.empty()) {
-            Command load = command;
-            load.libraryPath = pluginPath_;
-            broken = host_.execute(load);
-        } else {
-            broken = host_.execute(command);
+// Switching on is the old text "0" and a new value that reads on; switching
+// off is any other old text and a new value that reads off. Anything else
+// only reads the new value.
+std::string checkSettingChange(const Command& command, const StateBefore& before,
+                               const sim::World& world, const std::vector<std::string>& lines) {
+    if (!before.loaded || command.cvarName != settingName) return {};
+    const bool on = readsOn(command.cvarText);
+    if (before.setting == "0" && on) {
+        if (world.hooks.empty()) return "switching on installed no hooks";
+        if ((world.inGame || world.inOnlineGame) && !displayShows(world, before.display, 1)) {
+            return "switching on in a game" + displayLeftAt(world);
         }
-    } catch (const HostError& error) {
-        return where + error.what();
+        return {};
     }
-    if (broken.empty()) broken = check(command, before);
-    return broken.empty() ? broken : where + broken;
-}
-
-std::string RuleChecker::runAll(const std::vector<Command>& commands) {
-    for (const Command& command : commands) {
-        std::string broken = run(command);
-        if (!broken.empty()) return broken;
+    if (before.setting != "0" && !on) {
+        if (!world.hooks.empty()) return "switching off left the hooks";
+        if (!world.drawables.empty()) return "switching off left the drawable";
+        if (!displayShows(world, before.display, 0)) return "switching off" + displayLeftAt(world);
+        return {};
+    }
+    if (lines.size() != 1 || !lines[0].starts_with("CVarWrapper::getBoolValue ")) {
+        return "a change from " + quoted(before.setting) + " to " + quoted(command.cvarText) +
+               " did more than read the new value";
     }
     return {};
 }
 
-std::string RuleChecker::check(const Command& command, const Before& before) const {
-    const sim::World& world = host_.world;
-    if (!host_.loaded()) {
+std::string checkEvent(const Command& command, const StateBefore& before, const sim::World& world,
+                       const std::vector<std::string>& lines) {
+    const MatchEvent* event = findEvent(command.eventName);
+    if (!event || before.hooks == 0) {
+        if (lines.empty()) return {};
+        return "an event no hook waits for called " + lines[0];
+    }
+    if (event->starts) {
+        if (world.inGame || world.inOnlineGame) {
+            if (!displayShows(world, before.display, 1))
+                return "a start event in a game" + displayLeftAt(world);
+            return {};
+        }
+        const std::vector<std::string> asking{"GameWrapper::IsInGame -> false",
+                                              "GameWrapper::IsInOnlineGame -> false"};
+        if (lines != asking) return "a start event outside a game did more than ask for a game";
+        return {};
+    }
+    if (!world.drawables.empty()) return "a stop event left the drawable";
+    if (!displayShows(world, before.display, 0)) return "a stop event" + displayLeftAt(world);
+    return {};
+}
+
+}  // namespace
+
+std::string brokenRule(const Command& command, const StateBefore& before, const sim::World& world,
+                       bool loaded, const std::vector<std::string>& lines) {
+    if (!loaded) {
         if (anyPluginCallback(world)) {
             return "no plugin is loaded, yet a hook, drawable, binding or value-changed callback "
                    "remains";
@@ -313,65 +327,59 @@ std::string RuleChecker::check(const Command& command, const Before& before) con
             return "unloading" + displayLeftAt(world);
         }
         return {};
-    case Op::Cvar: return checkSettingChange(command, before);
-    case Op::Event: return checkEvent(command, before);
+    case Op::Cvar: return checkSettingChange(command, before, world, lines);
+    case Op::Event: return checkEvent(command, before, world, lines);
     case Op::Frame:
         if (before.drawables == 0 || !readsOn(before.setting)) {
-            if (lines_.empty()) return {};
-            return "a frame with no drawable or with the overlay switched off called " + lines_[0];
+            if (lines.empty()) return {};
+            return "a frame with no drawable or with the overlay switched off called " + lines[0];
         }
-        return checkRender(world, lines_);
+        return checkRender(world, lines);
     default: return {};
     }
 }
 
-// Switching on is the old text "0" and a new value that reads on; switching
-// off is any other old text and a new value that reads off. Anything else
-// only reads the new value.
-std::string RuleChecker::checkSettingChange(const Command& command, const Before& before) const {
-    const sim::World& world = host_.world;
-    if (!before.loaded || command.cvarName != settingName) return {};
-    const bool on = readsOn(command.cvarText);
-    if (before.setting == "0" && on) {
-        if (world.hooks.empty()) return "switching on installed no hooks";
-        if ((world.inGame || world.inOnlineGame) && !displayShows(world, before.display, 1)) {
-            return "switching on in a game" + displayLeftAt(world);
-        }
-        return {};
-    }
-    if (before.setting != "0" && !on) {
-        if (!world.hooks.empty()) return "switching off left the hooks";
-        if (!world.drawables.empty()) return "switching off left the drawable";
-        if (!displayShows(world, before.display, 0)) return "switching off" + displayLeftAt(world);
-        return {};
-    }
-    if (lines_.size() != 1 || !lines_[0].starts_with("CVarWrapper::getBoolValue ")) {
-        return "a change from " + quoted(before.setting) + " to " + quoted(command.cvarText) +
-               " did more than read the new value";
-    }
-    return {};
+// ---------------------------------------------------------------------------------------------
+// The checker
+
+RuleChecker::RuleChecker(Host& host, std::string pluginPath, sim::Trace::Sink forward)
+    : host_(host), pluginPath_(std::move(pluginPath)), forward_(std::move(forward)) {
+    host_.world.trace.setSink([this](std::string_view line) {
+        lines_.emplace_back(line);
+        if (forward_) forward_(line);
+    });
 }
 
-std::string RuleChecker::checkEvent(const Command& command, const Before& before) const {
+RuleChecker::~RuleChecker() { host_.world.trace.setSink({}); }
+
+std::string RuleChecker::run(const Command& command) {
     const sim::World& world = host_.world;
-    const MatchEvent* event = findEvent(command.eventName);
-    if (!event || before.hooks == 0) {
-        if (lines_.empty()) return {};
-        return "an event no hook waits for called " + lines_[0];
-    }
-    if (event->starts) {
-        if (world.inGame || world.inOnlineGame) {
-            if (!displayShows(world, before.display, 1))
-                return "a start event in a game" + displayLeftAt(world);
-            return {};
+    const StateBefore before{host_.loaded(), world.hooks.size(), world.drawables.size(),
+                             textOf(world, displayName), textOf(world, settingName)};
+    host_.world.trace.marker(command.line, command.text);
+    lines_.clear();
+    const std::string where = std::to_string(command.line) + " (" + command.text + "): ";
+    std::string broken;
+    try {
+        if (command.op == Op::Load && command.libraryPath.empty()) {
+            Command load = command;
+            load.libraryPath = pluginPath_;
+            broken = host_.execute(load);
+        } else {
+            broken = host_.execute(command);
         }
-        const std::vector<std::string> asking{"GameWrapper::IsInGame -> false",
-                                              "GameWrapper::IsInOnlineGame -> false"};
-        if (lines_ != asking) return "a start event outside a game did more than ask for a game";
-        return {};
+    } catch (const HostError& error) {
+        return where + error.what();
     }
-    if (!world.drawables.empty()) return "a stop event left the drawable";
-    if (!displayShows(world, before.display, 0)) return "a stop event" + displayLeftAt(world);
+    if (broken.empty()) broken = brokenRule(command, before, world, host_.loaded(), lines_);
+    return broken.empty() ? broken : where + broken;
+}
+
+std::string RuleChecker::runAll(const std::vector<Command>& commands) {
+    for (const Command& command : commands) {
+        std::string broken = run(command);
+        if (!broken.empty()) return broken;
+    }
     return {};
 }
 

@@ -12,6 +12,21 @@
 
 namespace host {
 
+// What the rules compare a command's outcome with, taken before it runs.
+struct StateBefore {
+    bool loaded = false;
+    std::size_t hooks = 0;
+    std::size_t drawables = 0;
+    std::string display;  // the display variable's text
+    std::string setting;  // the setting's text
+};
+
+// The rule a command broke, as "what" without its line, or an empty text:
+// judged from the state before it, the world after it, whether a plugin is
+// loaded after it and the trace lines it made.
+std::string brokenRule(const Command& command, const StateBefore& before, const sim::World& world,
+                       bool loaded, const std::vector<std::string>& lines);
+
 // Runs commands one at a time on a host and checks after each one that the
 // plugin kept to its rules: its hooks, drawable, bindings and callbacks are
 // gone whenever it is not loaded; stop events, switching off and unloading
@@ -35,18 +50,6 @@ public:
     std::string runAll(const std::vector<Command>& commands);
 
 private:
-    struct Before {
-        bool loaded = false;
-        std::size_t hooks = 0;
-        std::size_t drawables = 0;
-        std::string display;
-        std::string setting;
-    };
-
-    std::string check(const Command& command, const Before& before) const;
-    std::string checkSettingChange(const Command& command, const Before& before) const;
-    std::string checkEvent(const Command& command, const Before& before) const;
-
     Host& host_;
     std::string pluginPath_;
     sim::Trace::Sink forward_;
