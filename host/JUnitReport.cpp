@@ -2,52 +2,52 @@
 
 #include <cstdio>
 
-#include "Utf8.h"
+#include "Escape.h"
 
 namespace host {
 
 namespace {
 
-void appendEscape(std::string& out, const char* format, unsigned value) {
-    char escaped[16];
-    std::snprintf(escaped, sizeof escaped, format, value);
-    out += escaped;
-}
-
-// Text as XML character data, or as an attribute value (where line breaks
-// and tabs are kept as references).
-void appendXml(std::string& out, std::string_view text, bool attribute) {
-    while (!text.empty()) {
-        char32_t code = 0;
-        const std::size_t length = decodeUtf8(text, code);
-        if (length == 0) {
-            appendEscape(out, "\\x%02X", static_cast<unsigned char>(text[0]));
-            text.remove_prefix(1);
-            continue;
-        }
-        const bool whitespace = code == '\t' || code == '\n' || code == '\r';
-        if (code == '&') {
-            out += "&amp;";
-        } else if (code == '<') {
-            out += "&lt;";
-        } else if (code == '>') {
-            out += "&gt;";
-        } else if (code == '"') {
-            out += "&quot;";
-        } else if (whitespace && attribute) {
-            appendEscape(out, "&#%u;", code);
-        } else if ((code < 0x20 && !whitespace) || code == 0xFFFE || code == 0xFFFF) {
-            appendEscape(out, "\\u%04X", code);
-        } else {
-            out.append(text.substr(0, length));
-        }
-        text.remove_prefix(length);
+std::string_view markupForm(char32_t code) {
+    switch (code) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return {};
     }
 }
 
+// XML holds these three as they are, the other control characters not at
+// all.
+std::string_view characterDataForm(char32_t code) {
+    switch (code) {
+    case '\t': return "\t";
+    case '\n': return "\n";
+    case '\r': return "\r";
+    default: return markupForm(code);
+    }
+}
+
+// An attribute value would read these three as blanks.
+std::string_view attributeForm(char32_t code) {
+    switch (code) {
+    case '\t': return "&#9;";
+    case '\n': return "&#10;";
+    case '\r': return "&#13;";
+    default: return markupForm(code);
+    }
+}
+
+// Not characters: XML cannot hold them either.
+bool isNonCharacter(char32_t code) { return code == 0xFFFE || code == 0xFFFF; }
+
+constexpr TextForm characterData = {characterDataForm, isNonCharacter, true};
+constexpr TextForm attributeValue = {attributeForm, isNonCharacter, true};
+
 std::string attribute(std::string_view name, std::string_view value) {
     std::string out = " " + std::string(name) + "=\"";
-    appendXml(out, value, true);
+    appendShown(out, value, attributeValue);
     return out + "\"";
 }
 
@@ -62,6 +62,8 @@ std::string property(std::string_view name, std::string_view value) {
 }
 
 }  // namespace
+
+void appendXml(std::string& out, std::string_view text) { appendShown(out, text, characterData); }
 
 std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed, int strictness,
                      std::string_view plugin) {
@@ -100,7 +102,7 @@ std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed
                    attribute("type", result.verdict == CheckResult::Verdict::TimedOut ? "TIMEOUT"
                                                                                       : "FAIL") +
                    ">";
-            appendXml(xml, result.report, false);
+            appendXml(xml, result.report);
             xml += "</failure>\n";
             break;
         case CheckResult::Verdict::NotChosen:
@@ -109,7 +111,7 @@ std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed
         }
         if (result.verdict == CheckResult::Verdict::Passed) {
             xml += "      <system-out>";
-            appendXml(xml, result.headline + "\n" + result.report, false);
+            appendXml(xml, result.headline + "\n" + result.report);
             xml += "</system-out>\n";
         }
         xml += "    </testcase>\n";

@@ -26,4 +26,10 @@ struct CheckResult {
 std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed, int strictness,
                      std::string_view plugin);
 
+// Text as XML character data: markup as entities, tabs and line breaks as
+// they are, other control characters, U+FFFE, U+FFFF and the bidirectional
+// and invisible format characters as \uNNNN, bytes that are not UTF-8 as
+// \xNN.
+void appendXml(std::string& out, std::string_view text);
+
 }  // namespace host

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "Trace.h"
+#include "Escape.h"
 #include "Utf8.h"
 #include "Utf8Path.h"
 
@@ -61,6 +61,20 @@ void appendUtf8(std::string& out, std::uint32_t code) {
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
 }
+
+// Quotes and backslashes escaped as in a JSON string.
+std::string_view quotedForm(char32_t code) {
+    if (code == '"') return "\\\"";
+    if (code == '\\') return "\\\\";
+    return traceShortForm(code);
+}
+
+bool escapesNothingMore(char32_t) { return false; }
+
+// Texts in messages, as the trace writes texts: bytes that are not UTF-8 as
+// they are.
+constexpr TextForm quotedText = {quotedForm, escapesNothingMore, false};
+constexpr TextForm bareText = {traceShortForm, escapesNothingMore, false};
 
 // Reads the JSON string literal that starts at line[i] == '"'; i ends past
 // the closing quote.
@@ -120,7 +134,7 @@ std::string readJsonString(std::string_view line, std::size_t& i) {
         }
         default: {
             std::string message = "bad escape \\";
-            sim::appendEscaped(message, std::string_view(&escape, 1));
+            appendShown(message, std::string_view(&escape, 1), quotedText);
             throw std::invalid_argument(message);
         }
         }
@@ -157,20 +171,22 @@ Tokens tokenize(std::string_view line) {
 // ---------------------------------------------------------------------------------------------
 // Texts in messages and frame names
 
-std::string echoed(std::string_view text) {
-    constexpr std::size_t shownBytes = 80;
-    std::string_view shown = text;
-    if (text.size() > shownBytes) {
-        // Not in the middle of a character.
-        std::size_t end = shownBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) --end;
-        shown = text.substr(0, end);
-    }
-    std::string out;
-    sim::appendJson(out, shown);
-    if (shown.size() < text.size()) out += "...";
+namespace {
+
+std::string echoedBetween(std::string_view quote, std::string_view text, const TextForm& form) {
+    const std::size_t shown = wholeCharactersWithin(text, 80);
+    std::string out(quote);
+    appendShown(out, text.substr(0, shown), form);
+    out += quote;
+    if (shown < text.size()) out += "...";
     return out;
 }
+
+}  // namespace
+
+std::string echoed(std::string_view text) { return echoedBetween("\"", text, quotedText); }
+
+std::string echoedPath(std::string_view path) { return echoedBetween("", path, bareText); }
 
 namespace {
 

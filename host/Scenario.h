@@ -86,9 +86,15 @@ std::vector<Command> parseScenario(std::string_view source, const std::string& f
 std::vector<Command> readScenario(const std::string& path);
 
 // A text from a scenario as a message shows it: as the trace writes texts
-// (in double quotes, control characters escaped), cut after 80 bytes with
-// "..." after it.
+// (in double quotes, control characters escaped), the bidirectional and
+// invisible format characters as \uXXXX so that it cannot reorder the
+// message around it, cut after 80 bytes with "..." after it.
 std::string echoed(std::string_view text);
+
+// A path as a message shows it, bare ("cannot write frames/x.png: ..."):
+// escaped and cut as echoed does, without the quotes and with its quotes
+// and backslashes as they are.
+std::string echoedPath(std::string_view path);
 
 // Why a frame's file name is refused, or an empty text. A name is a relative
 // path inside the frames folder, '/' between folders, that means the same

@@ -30,7 +30,8 @@ node tests/report/browser-check.js "$out/hostile/index.html" "$(commands "$hosti
   '<script>alert(1)</script>' 'event <script>alert(2)</script>' \
   'cvar "<img src=x onerror=alert(3)>" "\" onmouseover=\"alert(4)"' \
   "'single' \\\"double\\\" & &amp; </li></ol></pre>" \
-  'event control\u0001s' 'event bad\xFF\xFEutf-8' '<><><><>' \
+  'event control\u0001s' 'event bad\xFF\xFEutf-8' 'event right-to-left\u202eoverride' \
+  '<><><><>' \
   "also written to a&b's frame.png" \
   'expected cvar "<img src=x onerror=alert(3)>" "<b>not this</b>", got "\" onmouseover=\"alert(4)"' \
   '1 expect failed (exit status 1)'

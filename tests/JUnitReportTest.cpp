@@ -17,10 +17,6 @@ CheckResult result(const char* name, CheckResult::Verdict verdict, std::string h
     return {name, verdict, 1.5, std::move(headline), std::move(report)};
 }
 
-std::string xmlOfReport(const std::string& report) {
-    return host::junitXml({result("a", CheckResult::Verdict::Failed, "FAIL a", report)}, 1, 1, "p");
-}
-
 }  // namespace
 
 TEST(JUnitReport, CountsAndCases) {
@@ -53,31 +49,17 @@ TEST(JUnitReport, CountsAndCases) {
               std::string::npos);
 }
 
-TEST(JUnitReport, TextFitForXml) {
-    struct Case {
-        std::string text;
-        std::string written;
-    };
-    const Case cases[] = {
-        {"<&>\"", "&lt;&amp;&gt;&quot;"},
-        {"tab\tline\nreturn\r", "tab\tline\nreturn\r"},
-        {std::string("nul \0 end", 9), "nul \\u0000 end"},
-        {"\x01\x1f\x7f", "\\u0001\\u001F\x7f"},
-        {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
-        {"\xff\xfe", "\\xFF\\xFE"},
-        {"cut \xc3", "cut \\xC3"},
-        {"\xe2\x82 short", "\\xE2\\x82 short"},
-        {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xC0\\xAF \\xE0\\x80\\xAF"},
-        {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
-        {"beyond \xf4\x90\x80\x80", "beyond \\xF4\\x90\\x80\\x80"},
-        {"not characters \xef\xbf\xbe\xef\xbf\xbf", "not characters \\uFFFE\\uFFFF"},
-    };
-    for (const Case& c : cases) {
-        const std::string xml = xmlOfReport(c.text);
-        EXPECT_NE(xml.find("type=\"FAIL\">" + c.written + "</failure>"), std::string::npos)
-            << c.written << "\n"
-            << xml;
-    }
+TEST(JUnitReport, TextsAreFitForXml) {
+    const std::string xml = host::junitXml(
+        {result("a", CheckResult::Verdict::Failed, "FAIL \xe2\x80\xae<", "why \xe2\x80\xae\x01<"),
+         result("b", CheckResult::Verdict::Passed, "PASS \xe2\x80\xae", "\xff")},
+        1, 1, "p\xe2\x81\xa6");
+    EXPECT_NE(
+        xml.find("message=\"FAIL \\u202e&lt;\" type=\"FAIL\">why \\u202e\\u0001&lt;</failure>"),
+        std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<system-out>PASS \\u202e\n\\xFF</system-out>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("value=\"p\\u2066\""), std::string::npos) << xml;
 }
 
 TEST(JUnitReport, AttributesKeepLineBreaksAndTabs) {

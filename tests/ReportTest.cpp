@@ -9,7 +9,6 @@
 #include <string>
 
 #include "Host.h"
-#include "HtmlEscape.h"
 #include "Report.h"
 #include "Scenario.h"
 
@@ -68,36 +67,6 @@ protected:
     int status = -1;
 };
 
-TEST(HtmlEscapeTest, HostileTextsComeOutAsText) {
-    struct Case {
-        std::string text;
-        std::string escaped;
-    };
-    const Case cases[] = {
-        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
-        {"\"double\" 'single'", "&quot;double&quot; &#39;single&#39;"},
-        {"&lt; is already text", "&amp;lt; is already text"},
-        {std::string("a\0b", 3), "a\\u0000b"},
-        {"\x01\x1f\x7f", "\\u0001\\u001f\\u007f"},
-        {"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
-        {"\xc2\x85", "\\u0085"},  // U+0085, a C1 control
-        {"\xc2\xa0\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
-         "\xc2\xa0\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
-        {"\xff", "\\xFF"},
-        {"\xc0\xaf", "\\xC0\\xAF"},                    // overlong '/'
-        {"\xe0\x80\xaf", "\\xE0\\x80\\xAF"},           // overlong '/'
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},           // a surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
-        {"\xe2\x82", "\\xE2\\x82"},                    // cut short at the end
-        {"\xe2\x82<", "\\xE2\\x82&lt;"},               // cut short by markup
-        {repeat("<", 100000), repeat("&lt;", 100000)},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(host::escapeHtml(c.text), c.escaped)
-            << "text " << ::testing::PrintToString(c.text);
-    }
-}
-
 TEST_F(ReportTest, TextsFromTheScenarioAndTraceShowEscaped) {
     struct Case {
         std::string line;
@@ -112,6 +81,7 @@ TEST_F(ReportTest, TextsFromTheScenarioAndTraceShowEscaped) {
         {"cvar a\"b 'c'&d", "cvar a&quot;b &#39;c&#39;&amp;d", "'c'"},
         {"event a\x01z\x7f", "event a\\u0001z\\u007f", "\x01"},
         {"event a\xff\xfez", "event a\\xFF\\xFEz", "\xff"},
+        {"event a\xe2\x80\xaez", "event a\\u202ez", "\xe2\x80\xae"},
         {"event " + repeat("<", 20000), "event " + repeat("&lt;", 20000), "<<"},
         {"frame \"a&b'c.png\"", "also written to a&amp;b&#39;c.png", "a&b'c"},
         {"expect cvar \"<li>\" \"</li>\"",
