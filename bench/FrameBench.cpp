@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Allocations.h"
+#include "ChildMain.h"
 #include "Repetitions.h"
 #include "MatchFrame.h"
 
@@ -100,7 +101,10 @@ public:
             Figures& kept = figures[run.run_name.function_name];
             const bool single = run.run_type == Run::RT_Iteration;
             if (single || run.aggregate_name == "min") {
-                kept.time = run.GetAdjustedCPUTime();
+                // A run in a child process is timed by the clock: its CPU
+                // time is the child's.
+                kept.time = run.run_name.time_type == "real_time" ? run.GetAdjustedRealTime()
+                                                                  : run.GetAdjustedCPUTime();
                 kept.unit = benchmark::GetTimeUnitString(run.time_unit);
             }
             if (single || run.aggregate_name == "max") {
@@ -112,7 +116,9 @@ public:
 };
 
 void printSummary(std::map<std::string, Figures>& figures) {
-    std::printf("\nSummary (CPU time of the fastest repetition; largest allocation counts):\n");
+    std::printf(
+        "\nSummary (CPU time of the fastest repetition, wall-clock time for runs in a child "
+        "process; largest allocation counts):\n");
     if (figures.contains("BM_RenderFrame")) {
         Figures& render = figures["BM_RenderFrame"];
         std::printf(
@@ -141,10 +147,21 @@ void printSummary(std::map<std::string, Figures>& figures) {
     }
     const char* traced = "BM_ScenarioOf100000Frames/traced";
     const char* untraced = "BM_ScenarioOf100000Frames/untraced";
-    if (figures.contains(traced) && figures.contains(untraced)) {
-        std::printf("  100,000 frames   %8.0f %s traced; untraced %.0f %s, ratio %.2f\n",
-                    figures[traced].time, figures[traced].unit.c_str(), figures[untraced].time,
-                    figures[untraced].unit.c_str(), figures[traced].time / figures[untraced].time);
+    const char* copy = "BM_CopyTraceBytes";
+    if (figures.contains(traced) && figures.contains(untraced) && figures.contains(copy)) {
+        const double floor = figures[untraced].time + figures[copy].time;
+        std::printf(
+            "  100,000 frames   %8.0f %s traced; untraced %.0f, its trace's bytes copied %.0f, "
+            "traced / (untraced + copy) %.2f\n",
+            figures[traced].time, figures[traced].unit.c_str(), figures[untraced].time,
+            figures[copy].time, figures[traced].time / floor);
+    }
+    const char* child = "BM_StartUp/child";
+    const char* inProcess = "BM_StartUp/in_process";
+    if (figures.contains(child) && figures.contains(inProcess)) {
+        std::printf("  a run's start    %8.2f %s in a child; %.2f in this process, ratio %.2f\n",
+                    figures[child].time, figures[child].unit.c_str(), figures[inProcess].time,
+                    figures[child].time / figures[inProcess].time);
     }
     if (figures.contains("BM_LoadUnloadCycle")) {
         Figures& cycle = figures["BM_LoadUnloadCycle"];
@@ -156,6 +173,8 @@ void printSummary(std::map<std::string, Figures>& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The runs this program plays start it again as their child.
+    if (host::startedAsChild(argc, argv)) return host::runAsChild(argc, argv);
     match::checkFloorMatchesRender();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -13,30 +13,34 @@ std::string cannotWrite(const std::string& path) {
 
 }  // namespace
 
-CheckFiles::CheckFiles(std::string base) : base_(std::move(base)) {}
+CheckFiles::CheckFiles(const std::string& base)
+    : scenarioPath_(base + ".scenario"), tracePath_(base + ".trace") {}
 
 CheckFiles::~CheckFiles() {
     if (trace_) std::fclose(trace_);
 }
 
 void CheckFiles::startScenario(std::string_view text) {
-    const std::string path = scenarioPath();
-    std::FILE* scenario = std::fopen(path.c_str(), "wb");
-    if (!scenario) throw WriteError(cannotWrite(path));
+    std::FILE* scenario = std::fopen(scenarioPath_.c_str(), "wb");
+    if (!scenario) throw WriteError(cannotWrite(scenarioPath_));
     const bool written = std::fwrite(text.data(), 1, text.size(), scenario) == text.size();
-    if (std::fclose(scenario) != 0 || !written) throw WriteError(cannotWrite(path));
+    if (std::fclose(scenario) != 0 || !written) throw WriteError(cannotWrite(scenarioPath_));
 
     throwIfFailed();
     if (trace_) std::fclose(trace_);
-    trace_ = std::fopen(tracePath().c_str(), "wb");
-    if (!trace_) throw WriteError(cannotWrite(tracePath()));
+    trace_ = std::fopen(tracePath_.c_str(), "wb");
+    if (!trace_) throw WriteError(cannotWrite(tracePath_));
+    lastLines_.clear();
 }
 
 void CheckFiles::traceLine(std::string_view line) {
+    if (lastLines_.size() == lastLinesKept) lastLines_.pop_front();
+    lastLines_.emplace_back(line);
     if (!trace_ || !failure_.empty()) return;
-    std::fwrite(line.data(), 1, line.size(), trace_);
-    std::fputc('\n', trace_);
-    if (std::fflush(trace_) != 0) failure_ = cannotWrite(tracePath());
+    if (std::fwrite(line.data(), 1, line.size(), trace_) != line.size() ||
+        std::fputc('\n', trace_) == EOF) {
+        failure_ = cannotWrite(tracePath_);
+    }
 }
 
 void CheckFiles::throwIfFailed() const {
@@ -48,7 +52,7 @@ void CheckFiles::finish() {
     if (!trace_) return;
     const int closed = std::fclose(trace_);
     trace_ = nullptr;
-    if (closed != 0) throw WriteError(cannotWrite(tracePath()));
+    if (closed != 0) throw WriteError(cannotWrite(tracePath_));
 }
 
 }  // namespace host

@@ -1,7 +1,5 @@
 #include "Checks.h"
 
-#include <cstdio>
-
 #include "CheckScenarios.h"
 #include "Host.h"
 #include "RuleChecker.h"
@@ -13,25 +11,25 @@ namespace {
 
 // A scenario played command by command, the rules checked after each.
 template <std::string (*scenarioOf)(std::uint64_t seed, int strictness)>
-std::string playScenario(std::uint64_t seed, int strictness, const std::string& plugin,
-                         CheckFiles& files) {
+Played playScenario(std::uint64_t seed, int strictness, const std::string& plugin,
+                    CheckOutput& output) {
     const std::string scenario = loadingPlugin(scenarioOf(seed, strictness), plugin);
-    files.startScenario(scenario);
+    output.startScenario(scenario);
     Host host;
-    RuleChecker checker(host, plugin, [&files](std::string_view line) { files.traceLine(line); });
+    RuleChecker checker(host, plugin, [&output](std::string_view line) { output.traceLine(line); });
     std::string broken;
     try {
-        for (const Command& command : parseScenario(scenario, files.scenarioPath())) {
+        for (const Command& command : parseScenario(scenario, output.scenarioName())) {
             broken = checker.run(command);
-            files.throwIfFailed();
+            output.throwIfFailed();
             if (!broken.empty()) break;
         }
     } catch (const ScenarioError& error) {
         broken = error.what();
     }
     if (!broken.empty()) host.world.trace.note("broken: " + broken);
-    files.throwIfFailed();
-    return broken;
+    output.throwIfFailed();
+    return {broken, {}};
 }
 
 constexpr Check table[] = {
@@ -66,19 +64,6 @@ const Check* findCheck(std::string_view name) {
         if (check.name == name) return &check;
     }
     return nullptr;
-}
-
-int runCheck(const Check& check, std::uint64_t seed, int strictness, const std::string& base,
-             const std::string& plugin) {
-    CheckFiles files(base);
-    try {
-        const std::string broken = check.play(seed, strictness, plugin, files);
-        files.finish();
-        return broken.empty() ? 0 : brokenStatus;
-    } catch (const WriteError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 2;
-    }
 }
 
 }  // namespace host

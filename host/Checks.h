@@ -12,6 +12,13 @@
 
 namespace host {
 
+// How a check's play went: the rule the plugin broke, or an empty text; and
+// what it measured, for a pass's report.
+struct Played {
+    std::string broken;
+    std::string figures;
+};
+
 struct Check {
     std::string_view name;
     std::string_view description;
@@ -19,23 +26,13 @@ struct Check {
     // what the sanitizer build takes on a busy machine, so that only a
     // plugin that never returns meets it.
     double secondsPerLevel;
-    // Plays the check on a host of its own with the plugin at that path;
-    // returns the broken rule, or an empty text. Throws WriteError.
-    std::string (*play)(std::uint64_t seed, int strictness, const std::string& plugin,
-                        CheckFiles& files);
+    // Plays the check on a host of its own with the plugin at that path.
+    // Throws WriteError.
+    Played (*play)(std::uint64_t seed, int strictness, const std::string& plugin,
+                   CheckOutput& output);
 };
 
 std::span<const Check> checks();
 const Check* findCheck(std::string_view name);
-
-// A check's exit status when the plugin broke a rule; the trace's last
-// "## broken: " note says which. Not 1 or 2, which the host itself uses, nor
-// 3, which abort() gives on Windows.
-inline constexpr int brokenStatus = 10;
-
-// Runs the check, writing BASE.scenario and BASE.trace. Returns 0, or
-// brokenStatus, or 2 after printing "cannot write PATH: reason".
-int runCheck(const Check& check, std::uint64_t seed, int strictness, const std::string& base,
-             const std::string& plugin);
 
 }  // namespace host

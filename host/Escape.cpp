@@ -69,4 +69,41 @@ std::size_t wholeCharactersWithin(std::string_view text, std::size_t maxBytes) {
     return end;
 }
 
+namespace {
+
+// Quotes and backslashes escaped as in a JSON string.
+std::string_view quotedForm(char32_t code) {
+    if (code == '"') return "\\\"";
+    if (code == '\\') return "\\\\";
+    return traceShortForm(code);
+}
+
+bool escapesNothingMore(char32_t) { return false; }
+
+// Texts in messages, as the trace writes texts: bytes that are not UTF-8 as
+// they are.
+constexpr TextForm quotedText = {quotedForm, escapesNothingMore, false};
+constexpr TextForm bareText = {traceShortForm, escapesNothingMore, false};
+
+std::string echoedBetween(std::string_view quote, std::string_view text, const TextForm& form) {
+    const std::size_t shown = wholeCharactersWithin(text, 80);
+    std::string out(quote);
+    appendShown(out, text.substr(0, shown), form);
+    out += quote;
+    if (shown < text.size()) out += "...";
+    return out;
+}
+
+}  // namespace
+
+std::string echoed(std::string_view text) { return echoedBetween("\"", text, quotedText); }
+
+std::string echoedPath(std::string_view path) { return echoedBetween("", path, bareText); }
+
+std::string escapedBare(std::string_view text) {
+    std::string out;
+    appendShown(out, text, bareText);
+    return out;
+}
+
 }  // namespace host

@@ -38,4 +38,19 @@ std::string_view traceShortForm(char32_t code);
 // and ends between two characters (a byte that is not UTF-8 counts as one).
 std::size_t wholeCharactersWithin(std::string_view text, std::size_t maxBytes);
 
+// A text from a scenario or a plugin as a message shows it: as the trace writes texts
+// (in double quotes, control characters escaped), the bidirectional and
+// invisible format characters as \uXXXX so that it cannot reorder the
+// message around it, cut after 80 bytes with "..." after it.
+std::string echoed(std::string_view text);
+
+// A path as a message shows it, bare ("cannot write frames/x.png: ..."):
+// escaped and cut as echoed does, without the quotes and with its quotes
+// and backslashes as they are.
+std::string echoedPath(std::string_view path);
+
+// A system's text in a message (a loader's error): escaped as echoedPath
+// does, not cut.
+std::string escapedBare(std::string_view text);
+
 }  // namespace host

@@ -1,10 +1,16 @@
 #include "Host.h"
 
-#include <new>
-#include <string_view>
+#include <cxxabi.h>
 
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <typeinfo>
+
+#include "Escape.h"
+#include "OutputFolder.h"
 #include "Png.h"
-#include "Report.h"
 
 namespace host {
 
@@ -32,7 +38,7 @@ std::string checkDescriptor(const PluginDescriptor* descriptor, std::uintptr_t (
 
 std::string openPlugin(Library& library, const std::string& path, PluginExports& exports) {
     const std::string error = library.open(path);
-    if (!error.empty()) return "cannot load " + path + ": " + error;
+    if (!error.empty()) return "cannot load " + echoedPath(path) + ": " + escapedBare(error);
     exports.descriptor = static_cast<const PluginDescriptor*>(library.symbol("exports"));
     exports.getPlugin = reinterpret_cast<std::uintptr_t (*)()>(library.symbol("getPlugin"));
     exports.deleteMe = reinterpret_cast<void (*)()>(library.symbol("deleteMe"));
@@ -40,7 +46,7 @@ std::string openPlugin(Library& library, const std::string& path, PluginExports&
         checkDescriptor(exports.descriptor, exports.getPlugin, exports.deleteMe);
     if (problem.empty()) return {};
     library.close();
-    return "refusing " + path + ": " + problem;
+    return "refusing " + echoedPath(path) + ": " + problem;
 }
 
 std::string describeDescriptor(const PluginDescriptor& descriptor) {
@@ -58,11 +64,46 @@ std::string describeDescriptor(const PluginDescriptor& descriptor) {
     return line;
 }
 
+std::string pluginThrew() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    std::string name = "an unknown type";
+    if (type) {
+        int status = 0;
+        const std::unique_ptr<char, void (*)(void*)> demangled(
+            abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
+        name = status == 0 && demangled ? demangled.get() : type->name();
+    }
+    std::string text = "the plugin threw " + echoedPath(name);
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        text += ": " + echoed(exception.what());
+    } catch (...) {
+    }
+    return text;
+}
+
+namespace {
+
+// An observer that hears nothing: a host nobody follows.
+RunObserver unobserved;
+
+}  // namespace
+
 Host::Host()
     : cvarManager(std::make_shared<CVarManagerWrapper>(reinterpret_cast<std::uintptr_t>(&world))),
-      gameWrapper(std::make_shared<GameWrapper>(reinterpret_cast<std::uintptr_t>(&world))) {}
+      gameWrapper(std::make_shared<GameWrapper>(reinterpret_cast<std::uintptr_t>(&world))),
+      observer(&unobserved) {}
 
-Host::~Host() { unload(); }
+Host::~Host() {
+    // Nobody follows a host going away, and nothing the plugin does now can
+    // change its run.
+    world.trace.setSink({});
+    try {
+        unload();
+    } catch (...) {
+    }
+}
 
 void Host::load(const std::string& path) {
     if (plugin_) {
@@ -74,23 +115,24 @@ void Host::load(const std::string& path) {
         throw HostError(problem);
     }
     world.trace.note(describeDescriptor(*exports.descriptor));
-    if (report) report->pluginLoaded(*exports.descriptor);
-    const std::uintptr_t singleton = exports.getPlugin();
+    observer->pluginLoaded(exports.descriptor->pluginName, exports.descriptor->pluginVersion);
+    std::uintptr_t singleton = 0;
+    intoPlugin([&] { singleton = exports.getPlugin(); });
     if (singleton != 0)
         plugin_ = *reinterpret_cast<const std::shared_ptr<BakkesModPlugin>*>(singleton);
     if (!plugin_) {
         library_.close();
-        throw HostError("refusing " + path + ": getPlugin gave no plugin object");
+        throw HostError("refusing " + echoedPath(path) + ": getPlugin gave no plugin object");
     }
     deleteMe_ = exports.deleteMe;
     plugin_->cvarManager = cvarManager;
     plugin_->gameWrapper = gameWrapper;
-    plugin_->onLoad();
+    intoPlugin([&] { plugin_->onLoad(); });
 }
 
 void Host::unload() {
     if (!plugin_) return;
-    plugin_->onUnload();
+    intoPlugin([&] { plugin_->onUnload(); });
     // The plugin's callbacks hold plain pointers to its object: they go
     // before the object does.
     world.removePluginCallbacks();
@@ -105,27 +147,18 @@ sim::Server& Host::server(Slot slot) {
     return *server;
 }
 
-void Host::writeFrame(const std::string& name) {
-    const Vector2 size = world.canvasSize;
-    if (size.X == 0 || size.Y == 0) {
-        world.drawFrame(nullptr);
-        throw HostError("cannot write " + frames.pathOf(name) + ": the canvas is empty");
-    }
-    const sim::Image picture = paintFrame();
-    if (!report) {
-        frames.write(name, [&](const ByteWriter& out) { writePng(picture, out); });
+// Painted when someone looks at it: a frame with a file name, or every
+// frame for a report.
+void Host::frame(const Command& command) {
+    if (command.frameName.empty() && !paintEveryFrame) {
+        intoPlugin([&] { world.drawFrame(nullptr); });
         return;
     }
-    // Encoded once for both: the frames folder and the report.
-    const std::string png = pngOf(picture);
-    frames.write(name, [&](const ByteWriter& out) { out(png.data(), png.size()); });
-    report->addPicture(picture.width, picture.height, png);
-}
-
-sim::Image Host::paintFrame() {
     sim::Image picture = sim::makeBackdrop(world.canvasSize.X, world.canvasSize.Y);
-    world.drawFrame(&picture);
-    return picture;
+    intoPlugin([&] { world.drawFrame(&picture); });
+    // A canvas 0 pixels wide or high has no picture to encode.
+    const std::string png = picture.rgb.empty() ? std::string() : pngOf(picture);
+    observer->framePainted(picture.width, picture.height, png);
 }
 
 std::string Host::execute(const Command& command) {
@@ -165,20 +198,9 @@ std::string Host::execute(const Command& command) {
         load(command.libraryPath.empty() ? defaultPluginPath() : command.libraryPath);
         break;
     case Op::Unload: unload(); break;
-    case Op::Cvar: world.setCvar(command.cvarName, command.cvarText); break;
-    case Op::Event: world.fireEvent(command.eventName); break;
-    case Op::Frame:
-        if (!command.frameName.empty()) {
-            writeFrame(command.frameName);
-        } else if (report) {
-            const sim::Image picture = paintFrame();
-            const bool empty = picture.rgb.empty();  // a canvas 0 pixels wide or high
-            report->addPicture(picture.width, picture.height,
-                               empty ? std::string() : pngOf(picture));
-        } else {
-            world.drawFrame(nullptr);
-        }
-        break;
+    case Op::Cvar: intoPlugin([&] { world.setCvar(command.cvarName, command.cvarText); }); break;
+    case Op::Event: intoPlugin([&] { world.fireEvent(command.eventName); }); break;
+    case Op::Frame: frame(command); break;
     case Op::ExpectCvar: {
         const std::string expected =
             "expected cvar " + echoed(command.cvarName) + " " + echoed(command.cvarText);
@@ -199,21 +221,16 @@ std::string Host::execute(const Command& command) {
     return {};
 }
 
-int Host::run(const std::vector<Command>& commands, const std::string& fileName,
-              std::string& errors) {
+int Host::run(const std::vector<Command>& commands) {
     int status = 0;
     for (const Command& command : commands) {
-        if (report) report->stepStarted(command);
+        observer->stepStarted({command.line, command.op, command.text, command.frameName});
         world.trace.marker(command.line, command.text);
-        const std::string where = fileName + ":" + std::to_string(command.line) + ": ";
+        std::string failure;
         std::string stop;  // why the run cannot go on
         try {
-            std::string failure = execute(command);
-            if (report) report->stepEnded(failure);
-            if (!failure.empty()) {
-                errors += where + failure + "\n";
-                status = 1;
-            }
+            failure = execute(command);
+            stop = observer->checkpoint();
         } catch (const HostError& error) {
             stop = error.what();
         } catch (const OutputError& error) {
@@ -222,20 +239,20 @@ int Host::run(const std::vector<Command>& commands, const std::string& fileName,
             stop = "out of memory";
         }
         if (!stop.empty()) {
-            if (report) report->stepStopped(stop);
-            errors += where + stop + "\n";
+            observer->stepStopped(stop);
             return 2;
         }
-        // Not this command's doing: the trace's file has failed.
-        if (traceFile && !traceFile->problem().empty()) {
-            if (report) report->stepStopped(traceFile->problem());
-            errors += traceFile->problem() + "\n";
-            return 2;
-        }
+        observer->stepEnded(failure);
+        if (!failure.empty()) status = 1;
     }
-    if (loaded()) {
-        world.trace.note("end of scenario: the host shuts down and unloads the plugin");
+    if (!loaded()) return status;
+    observer->shutdownStarted();
+    world.trace.note("end of scenario: the host shuts down and unloads the plugin");
+    try {
         unload();
+    } catch (const HostError& error) {
+        observer->stepStopped(error.what());
+        return 2;
     }
     return status;
 }

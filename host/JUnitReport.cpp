@@ -46,7 +46,8 @@ constexpr TextForm characterData = {characterDataForm, isNonCharacter, true};
 constexpr TextForm attributeValue = {attributeForm, isNonCharacter, true};
 
 std::string attribute(std::string_view name, std::string_view value) {
-    std::string out = " " + std::string(name) + "=\"";
+    std::string out(" ");
+    out.append(name).append("=\"");
     appendShown(out, value, attributeValue);
     return out + "\"";
 }
@@ -66,20 +67,23 @@ std::string property(std::string_view name, std::string_view value) {
 void appendXml(std::string& out, std::string_view text) { appendShown(out, text, characterData); }
 
 std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed, int strictness,
-                     std::string_view plugin) {
+                     std::string_view plugin, std::string_view error) {
     int failures = 0;
     int skipped = 0;
     double total = 0;
     for (const CheckResult& result : results) {
         failures += result.verdict == CheckResult::Verdict::Failed ||
                     result.verdict == CheckResult::Verdict::TimedOut;
-        skipped += result.verdict == CheckResult::Verdict::NotChosen;
+        skipped += result.verdict == CheckResult::Verdict::NotChosen ||
+                   result.verdict == CheckResult::Verdict::NotRun;
         total += result.seconds;
     }
-    const std::string counts =
-        attribute("tests", std::to_string(results.size())) +
-        attribute("failures", std::to_string(failures)) + attribute("errors", "0") +
-        attribute("skipped", std::to_string(skipped)) + attribute("time", seconds(total));
+    const std::size_t errors = error.empty() ? 0 : 1;
+    const std::string counts = attribute("tests", std::to_string(results.size() + errors)) +
+                               attribute("failures", std::to_string(failures)) +
+                               attribute("errors", std::to_string(errors)) +
+                               attribute("skipped", std::to_string(skipped)) +
+                               attribute("time", seconds(total));
     const std::string seedText = std::to_string(seed);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<testsuites" + attribute("name", "korvane-host --validate") + counts + ">\n";
@@ -108,6 +112,10 @@ std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed
         case CheckResult::Verdict::NotChosen:
             xml += "      <skipped" + attribute("message", "not chosen by --check") + "/>\n";
             break;
+        case CheckResult::Verdict::NotRun:
+            xml += "      <skipped" +
+                   attribute("message", "not run: the plugin's library cannot be loaded") + "/>\n";
+            break;
         }
         if (result.verdict == CheckResult::Verdict::Passed) {
             xml += "      <system-out>";
@@ -115,6 +123,11 @@ std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed
             xml += "</system-out>\n";
         }
         xml += "    </testcase>\n";
+    }
+    if (!error.empty()) {
+        xml += "    <testcase" + attribute("name", "plugin-library") +
+               attribute("classname", "validate") + attribute("time", seconds(0)) + ">\n";
+        xml += "      <error" + attribute("message", error) + "/>\n    </testcase>\n";
     }
     return xml + "  </testsuite>\n</testsuites>\n";
 }

@@ -10,7 +10,8 @@
 namespace host {
 
 struct CheckResult {
-    enum class Verdict { Passed, Failed, TimedOut, NotChosen };
+    // NotRun: the plugin's library could not be loaded.
+    enum class Verdict { Passed, Failed, TimedOut, NotChosen, NotRun };
     std::string name;
     Verdict verdict = Verdict::NotChosen;
     double seconds = 0;
@@ -21,10 +22,12 @@ struct CheckResult {
 // One test case per check, in one test suite; the run's seed, strictness and
 // plugin as its properties, each case's seed as its own. A failure or
 // timeout carries its headline as message and its report as text, a pass
-// both as its output; a check that was not chosen is skipped. Text that is not valid UTF-8, or that
-// XML cannot hold, is written as \xNN or \uNNNN.
+// both as its output; a check that was not chosen or not run is skipped.
+// An error (the plugin's library cannot be loaded) is a case of its own,
+// "plugin-library". Text that is not valid UTF-8, or that XML cannot hold,
+// is written as \xNN or \uNNNN.
 std::string junitXml(const std::vector<CheckResult>& results, std::uint64_t seed, int strictness,
-                     std::string_view plugin);
+                     std::string_view plugin, std::string_view error = {});
 
 // Text as XML character data: markup as entities, tabs and line breaks as
 // they are, other control characters, U+FFFE, U+FFFF and the bidirectional

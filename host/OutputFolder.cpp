@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,7 @@
 #  include <unistd.h>
 #endif
 
+#include "Escape.h"
 #include "Utf8Path.h"
 #include "WriteAll.h"
 
@@ -52,11 +54,37 @@ std::string temporaryName(unsigned long processId) {
 
 }  // namespace
 
-OutputFolder::OutputFolder(std::string root) : root_(std::move(root)) {}
-
 std::string OutputFolder::pathOf(const std::string& name) const {
-    if (root_.empty()) return name;
-    return root_.back() == '/' ? root_ + name : root_ + "/" + name;
+    if (root_.empty()) return echoedPath(name);
+    return echoedPath(root_) + (root_.back() == '/' ? "" : "/") + echoedPath(name);
+}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept { *this = std::move(other); }
+
+Placement placementOf(const std::string& first, const std::string& second) {
+    // Absolute, links resolved as far as they exist, no trailing separator.
+    const auto resolved = [](const std::string& folder) {
+        std::filesystem::path path =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(pathFromUtf8(folder)))
+                .lexically_normal();
+        return path.has_filename() ? path : path.parent_path();
+    };
+    std::filesystem::path one;
+    std::filesystem::path other;
+    try {
+        one = resolved(first);
+        other = resolved(second);
+    } catch (const std::filesystem::filesystem_error&) {
+        return Placement::Apart;  // a name no folder can have
+    }
+    const auto within = [](const std::filesystem::path& inner, const std::filesystem::path& outer) {
+        const std::filesystem::path relative = inner.lexically_relative(outer);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    if (one == other) return Placement::Same;
+    if (within(one, other)) return Placement::Inside;
+    if (within(other, one)) return Placement::Around;
+    return Placement::Apart;
 }
 
 #if !defined(_WIN32)
@@ -87,7 +115,47 @@ private:
 
 std::string reason(int error) { return std::strerror(error); }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identityOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return std::pair{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
+
+OutputFolder::OutputFolder(std::string root) : root_(std::move(root)) {
+    // The root is where the user pointed: made when missing, and followed
+    // even when it is a link.
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::create_directories(root_, ignored);
+    rootDescriptor_ =
+        ::open(root_.empty() ? "." : root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootDescriptor_ < 0) {
+        rootProblem_ = reason(errno);
+        return;
+    }
+}
+
+OutputFolder::~OutputFolder() {
+    if (rootDescriptor_ >= 0) ::close(rootDescriptor_);
+}
+
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    std::swap(root_, other.root_);
+    std::swap(rootDescriptor_, other.rootDescriptor_);
+    std::swap(rootProblem_, other.rootProblem_);
+    std::swap(kept_, other.kept_);
+    std::swap(keptOut_, other.keptOut_);
+    return *this;
+}
+
+void OutputFolder::keepOut(const OutputFolder& folder, std::string what) {
+    if (folder.rootDescriptor_ < 0) return;
+    if (const auto identity = identityOf(folder.rootDescriptor_)) {
+        keptOut_.push_back({identity->first, identity->second, std::move(what)});
+    }
+}
 
 bool sameFile(const std::string& first, const std::string& second) {
     struct stat one {};
@@ -110,12 +178,8 @@ void OutputFolder::write(const std::string& name,
         return OutputError("cannot write " + path + ": " + why);
     };
 
-    // The root is where the user pointed: made when missing, and followed
-    // even when it is a link.
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::create_directories(root_, ignored);
-    Descriptor folder(
-        ::open(root_.empty() ? "." : root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (rootDescriptor_ < 0) throw fail(rootProblem_);
+    Descriptor folder(::fcntl(rootDescriptor_, F_DUPFD_CLOEXEC, 0));
     if (folder.get() < 0) throw fail(reason(errno));
 
     const std::vector<std::string> parts = partsOf(name);
@@ -130,9 +194,16 @@ void OutputFolder::write(const std::string& name,
             struct stat status {};
             if (::fstatat(folder.get(), parts[i].c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(status.st_mode)) {
-                throw fail("the folder " + parts[i] + " is a symbolic link");
+                throw fail("the folder " + echoedPath(parts[i]) + " is a symbolic link");
             }
             throw fail(reason(error));
+        }
+        if (const auto identity = identityOf(below.get())) {
+            for (const FileIdentity& out : keptOut_) {
+                if (out.device == identity->first && out.file == identity->second) {
+                    throw fail("the folder " + echoedPath(parts[i]) + " is " + out.what);
+                }
+            }
         }
         folder = std::move(below);
     }
@@ -237,6 +308,42 @@ void OutputFolder::keep(const std::string& path, std::string what) {
     if (identifyTarget(path, device, file)) kept_.push_back({device, file, std::move(what)});
 }
 
+OutputFolder::OutputFolder(std::string root) : root_(std::move(root)) {
+    try {
+        const std::filesystem::path folder = std::filesystem::absolute(
+            root_.empty() ? std::filesystem::path(L".") : pathFromUtf8(root_));
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (!std::filesystem::is_directory(folder, error)) {
+            rootProblem_ = reason(ERROR_DIRECTORY);
+            return;
+        }
+        rootPath_ = utf8FromPath(std::filesystem::canonical(folder, error));
+        if (error) rootPath_ = utf8FromPath(folder);
+    } catch (const std::filesystem::filesystem_error&) {
+        rootProblem_ = "not a name this system can hold";
+    }
+}
+
+OutputFolder::~OutputFolder() = default;
+
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    std::swap(root_, other.root_);
+    std::swap(rootPath_, other.rootPath_);
+    std::swap(rootProblem_, other.rootProblem_);
+    std::swap(kept_, other.kept_);
+    std::swap(keptOut_, other.keptOut_);
+    return *this;
+}
+
+void OutputFolder::keepOut(const OutputFolder& folder, std::string what) {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    if (!folder.rootPath_.empty() && identifyTarget(folder.rootPath_, device, file)) {
+        keptOut_.push_back({device, file, std::move(what)});
+    }
+}
+
 void OutputFolder::write(const std::string& name,
                          const std::function<void(const ByteWriter&)>& produce) const {
     const std::string path = pathOf(name);
@@ -244,14 +351,8 @@ void OutputFolder::write(const std::string& name,
         return OutputError("cannot write " + path + ": " + why);
     };
 
-    std::filesystem::path folder;
-    try {
-        folder = root_.empty() ? std::filesystem::path(L".") : pathFromUtf8(root_);
-    } catch (const std::filesystem::filesystem_error&) {
-        throw fail("not a name this system can hold");
-    }
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    if (rootPath_.empty()) throw fail(rootProblem_);
+    std::filesystem::path folder = pathFromUtf8(rootPath_);
 
     const std::vector<std::string> parts = partsOf(name);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -262,9 +363,18 @@ void OutputFolder::write(const std::string& name,
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) throw fail(reason(GetLastError()));
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            throw fail("the folder " + parts[i] + " is a symbolic link");
+            throw fail("the folder " + echoedPath(parts[i]) + " is a symbolic link");
         }
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) throw fail(reason(ERROR_DIRECTORY));
+        std::uint64_t device = 0;
+        std::uint64_t file = 0;
+        if (identify(folder, device, file)) {
+            for (const FileIdentity& out : keptOut_) {
+                if (out.device == device && out.file == file) {
+                    throw fail("the folder " + echoedPath(parts[i]) + " is " + out.what);
+                }
+            }
+        }
     }
 
     const std::filesystem::path target = folder / pathFromUtf8(parts.back());

@@ -12,8 +12,6 @@
 
 namespace host {
 
-using BakkesMod::Plugin::PluginDescriptor;
-
 namespace {
 
 //-----------------------------------------------------------------------------
@@ -72,12 +70,8 @@ std::string changeDetails(std::string_view method, std::string_view arguments) {
 Report::Report(std::string directory, std::string scenarioName)
     : folder_(std::move(directory)), scenarioName_(std::move(scenarioName)) {}
 
-void Report::follow(sim::Trace& trace) {
-    trace.setSink([this](std::string_view line) { record(line); });
-}
-
-void Report::record(std::string_view line) {
-    Step& step = inStep_ ? step_ : closing_;
+void Report::traceLine(std::string_view line) {
+    Entry& step = inStep_ ? step_ : closing_;
     if (line.starts_with("# ")) return;  // the marker: the entry shows its command
     appendEscaped(step.calls, line);
     step.calls += '\n';
@@ -111,39 +105,39 @@ void Report::record(std::string_view line) {
 // Steps
 //-----------------------------------------------------------------------------
 
-void Report::stepStarted(const Command& command) {
-    step_ = Step{};
-    step_.line = command.line;
-    step_.command = command.text;
-    step_.op = command.op;
-    if (command.op == Op::Frame) {
-        step_.frameName = command.frameName;
+void Report::stepStarted(const host::Step& step) {
+    step_ = Entry{};
+    step_.line = step.line;
+    step_.command = step.text;
+    step_.op = step.op;
+    if (step.op == Op::Frame) {
+        step_.frameName = step.frameName;
         ++frameCount_;
     }
     inStep_ = true;
     ++stepCount_;
 }
 
-void Report::stepEnded(const std::string& failure) {
+void Report::stepEnded(std::string_view failure) {
     const bool expect = step_.op == Op::ExpectCvar || step_.op == Op::ExpectHooks ||
                         step_.op == Op::ExpectDrawables;
     if (!failure.empty()) {
         ++failedExpects_;
-        finishStep("failed", failure);
+        finishStep("failed", std::string(failure));
     } else {
         finishStep(expect ? "held" : "", {});
     }
 }
 
-void Report::stepStopped(const std::string& reason) {
-    stoppedAt_ = step_.line;
+void Report::stepStopped(std::string_view reason) {
     stopReason_ = reason;
-    finishStep("stopped", reason);
+    if (!inStep_) return;  // after the last command, as the host shuts down
+    stoppedAt_ = step_.line;
+    finishStep("stopped", stopReason_);
 }
 
-void Report::pluginLoaded(const PluginDescriptor& descriptor) {
-    const std::string plugin =
-        std::string(descriptor.pluginName) + " " + std::string(descriptor.pluginVersion);
+void Report::pluginLoaded(std::string_view name, std::string_view version) {
+    const std::string plugin = std::string(name) + " " + std::string(version);
     if (plugins_.find(plugin) != std::string::npos) return;
     if (!plugins_.empty()) plugins_ += ", ";
     plugins_ += plugin;
@@ -186,6 +180,7 @@ table.summary { border-collapse: collapse; margin-bottom: 1em; }
 table.summary th { text-align: left; font-weight: normal; color: #5b606b; padding: 0 1em 0 0; }
 .outcome-ok { color: #17692c; font-weight: bold; }
 .outcome-failed, .outcome-stopped { color: #b3161b; font-weight: bold; }
+.outcome-running { color: #8a5a00; font-weight: bold; }
 .banner { border: 2px solid #b3161b; background: #fdecec; padding: .5em .8em; }
 ol.steps { list-style: none; padding: 0; }
 li.step, section.closing { background: #fff; border: 1px solid #d9dbe0; border-radius: 4px;
@@ -213,7 +208,7 @@ summary { color: #5b606b; cursor: pointer; }
 
 // What every entry shows below its command: the changes, the picture, the
 // host calls folded away.
-std::string Report::entryBody(const Step& step) {
+std::string Report::entryBody(const Entry& step) {
     std::string html;
     std::vector<Change> changes = step.changes;
     if (step.op == Op::Frame) {
@@ -263,22 +258,22 @@ void Report::finishStep(std::string_view verdict, const std::string& message) {
 std::string Report::summary(int status, std::size_t commandCount) const {
     std::string outcome;
     std::string_view mark = "ok";
-    if (status == 0) {
+    if (!interruption_.empty()) {
+        outcome = "interrupted by " + interruption_;
+        mark = "stopped";
+    } else if (status == 0) {
         outcome = "ran, every expect held";
     } else if (status == 1) {
         outcome = "ran, " + std::to_string(failedExpects_) +
                   (failedExpects_ == 1 ? " expect failed" : " expects failed");
         mark = "failed";
     } else {
-        outcome = stepCount_ == 0                              ? "could not run"
-                  : stoppedAt_ == 0 && !outputProblem_.empty() ? "ran, its output incomplete"
-                                                               : "could not run to the end";
+        outcome = stepCount_ == 0                                  ? "could not run"
+                  : stopReason_.empty() && !outputProblem_.empty() ? "ran, its output incomplete"
+                                                                   : "could not run to the end";
         mark = "stopped";
     }
-    std::string html = "<header>\n<h1>Scenario <code>" + escapeHtml(scenarioName_) +
-                       "</code></h1>\n<table class=\"summary\">\n<tr><th>plugin</th><td>" +
-                       (plugins_.empty() ? "none loaded" : escapeHtml(plugins_)) +
-                       "</td></tr>\n<tr><th>outcome</th><td class=\"outcome-" + std::string(mark) +
+    std::string html = heading() + "<tr><th>outcome</th><td class=\"outcome-" + std::string(mark) +
                        "\">" + outcome + " (exit status " + std::to_string(status) +
                        ")</td></tr>\n<tr><th>steps</th><td>" + std::to_string(stepCount_);
     if (stepCount_ != commandCount) html += " of " + std::to_string(commandCount) + " commands";
@@ -291,36 +286,65 @@ std::string Report::summary(int status, std::size_t commandCount) const {
     if (!outputProblem_.empty()) {
         html += "<p class=\"banner\">After the run: " + escapeHtml(outputProblem_) + "</p>\n";
     }
+    const std::size_t notRun = commandCount - stepCount_;
+    const std::string after = ". This page shows what ran; " + std::to_string(notRun) +
+                              (notRun == 1 ? " command" : " commands") + " after it did not run.";
     if (stoppedAt_ != 0) {
-        const std::string line = std::to_string(stoppedAt_);
-        const std::size_t notRun = commandCount - stepCount_;
-        html += "<p class=\"banner\">The run stopped at <a href=\"#line-" + line + "\">line " +
-                line + "</a>: " + escapeHtml(stopReason_) + ". This page shows what ran; " +
-                std::to_string(notRun) + (notRun == 1 ? " command" : " commands") +
-                " after it did not run.</p>\n";
+        const std::string line = "<a href=\"#line-" + std::to_string(stoppedAt_) + "\">line " +
+                                 std::to_string(stoppedAt_) + "</a>";
+        html += "<p class=\"banner\">" +
+                (interruption_.empty()
+                     ? "The run stopped at " + line + ": " + escapeHtml(stopReason_)
+                     : "The run was interrupted by " + interruption_ + " at " + line) +
+                after + "</p>\n";
+    } else if (!stopReason_.empty()) {
+        html +=
+            "<p class=\"banner\">The run stopped after the last command, as the host shut "
+            "down: " +
+            escapeHtml(stopReason_) + ".</p>\n";
     }
     return html + "</header>\n";
 }
 
-std::string Report::write(int status, std::size_t commandCount) const {
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
-        escapeHtml(scenarioName_) + ", a korvane-host report</title>\n<style>" +
-        std::string(style) + "</style>\n</head>\n<body>\n" + summary(status, commandCount) +
-        "<ol class=\"steps\">\n" + entries_ + "</ol>\n";
-    if (!closing_.calls.empty()) {
-        page += "<section class=\"closing\">\n<p class=\"command\">After the last command</p>\n" +
-                entryBody(closing_) + "</section>\n";
-    }
-    page += "</body>\n</html>\n";
+// The page's top: the scenario and the plugins, up to the outcome.
+std::string Report::heading() const {
+    return "<header>\n<h1>Scenario <code>" + escapeHtml(scenarioName_) +
+           "</code></h1>\n<table class=\"summary\">\n<tr><th>plugin</th><td>" +
+           (plugins_.empty() ? "none loaded" : escapeHtml(plugins_)) + "</td></tr>\n";
+}
 
+std::string Report::page(const std::string& body) const {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
+           escapeHtml(scenarioName_) + ", a korvane-host report</title>\n<style>" +
+           std::string(style) + "</style>\n</head>\n<body>\n" + body + "</body>\n</html>\n";
+}
+
+std::string Report::writePage(const std::string& html) const {
     try {
-        folder_.write("index.html", [&](const ByteWriter& out) { out(page.data(), page.size()); });
+        folder_.write("index.html", [&](const ByteWriter& out) { out(html.data(), html.size()); });
     } catch (const OutputError& error) {
         return error.what();
     }
     return {};
+}
+
+std::string Report::writeUnfinished() const {
+    return writePage(page(heading() +
+                          "<tr><th>outcome</th><td class=\"outcome-running\">running: the run "
+                          "has not finished</td></tr>\n</table>\n<p class=\"banner\">This "
+                          "page is replaced when the run ends. If it still says this, the run "
+                          "never ended: korvane-host itself was killed.</p>\n</header>\n"));
+}
+
+std::string Report::write(int status, std::size_t commandCount) const {
+    std::string body =
+        summary(status, commandCount) + "<ol class=\"steps\">\n" + entries_ + "</ol>\n";
+    if (!closing_.calls.empty()) {
+        body += "<section class=\"closing\">\n<p class=\"command\">After the last command</p>\n" +
+                entryBody(closing_) + "</section>\n";
+    }
+    return writePage(page(body));
 }
 
 }  // namespace host

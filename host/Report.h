@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pluginsdk/plugin.h"
 #include "OutputFolder.h"
-#include "Paint.h"
+#include "RunObserver.h"
 #include "Scenario.h"
-#include "Trace.h"
 
 namespace host {
 
@@ -24,15 +22,15 @@ public:
 
     // A file the report must never overwrite (the scenario, the trace).
     void keep(const std::string& path, std::string what) { folder_.keep(path, std::move(what)); }
+    const OutputFolder& folder() const { return folder_; }
 
-    // Records every trace line from now on.
-    void follow(sim::Trace& trace);
-
-    // The host's account of its run, command by command.
-    void stepStarted(const Command& command);
-    void stepEnded(const std::string& failure);   // an expect's failure, or empty
-    void stepStopped(const std::string& reason);  // the run cannot go on
-    void pluginLoaded(const BakkesMod::Plugin::PluginDescriptor& descriptor);
+    // The host's account of its run, command by command, and every line of
+    // its trace.
+    void traceLine(std::string_view line);
+    void stepStarted(const host::Step& step);
+    void stepEnded(std::string_view failure);   // an expect's failure, or empty
+    void stepStopped(std::string_view reason);  // the run cannot go on
+    void pluginLoaded(std::string_view name, std::string_view version);
     // The current step's frame, WIDTH x HEIGHT pixels, as PNG bytes (none
     // for an empty canvas). Throws OutputError when it cannot be written.
     void addPicture(int width, int height, std::string_view png);
@@ -41,7 +39,13 @@ public:
     void scenarioRefused(const std::string& message);
     // The run went to its end, but what it wrote is incomplete (the trace).
     void outputFailed(const std::string& message) { outputProblem_ = message; }
+    // The run was interrupted by a signal: SIGINT, SIGTERM, SIGHUP.
+    void interrupted(std::string_view signal) { interruption_ = signal; }
 
+    // Writes DIR/index.html saying the run has started and not finished:
+    // the page in place while it runs, and after a run that never ended.
+    // Returns "cannot write PATH: reason", or an empty text.
+    std::string writeUnfinished() const;
     // Writes DIR/index.html. Returns "cannot write PATH: reason", or an
     // empty text.
     std::string write(int status, std::size_t commandCount) const;
@@ -55,8 +59,8 @@ private:
         int count = 0;
     };
 
-    struct Step {
-        int line = 0;
+    struct Entry {
+        std::int64_t line = 0;
         std::string command;  // as written
         Op op = Op::Unload;
         std::string frameName;
@@ -68,22 +72,25 @@ private:
         std::string picture;  // markup
     };
 
-    void record(std::string_view line);
-    static std::string entryBody(const Step& step);
+    static std::string entryBody(const Entry& entry);
     // verdict: "held", "failed", "stopped" or empty
     void finishStep(std::string_view verdict, const std::string& message);
     std::string summary(int status, std::size_t commandCount) const;
+    std::string heading() const;
+    std::string page(const std::string& body) const;
+    std::string writePage(const std::string& html) const;
 
     OutputFolder folder_;
     std::string scenarioName_;
     std::string plugins_;  // "name version", as loaded
     std::string refusal_;
     std::string outputProblem_;
-    int stoppedAt_ = 0;
+    std::string interruption_;
+    std::int64_t stoppedAt_ = 0;
     std::string stopReason_;
     bool inStep_ = false;
-    Step step_;
-    Step closing_;         // what runs after the last command: the host shutting down
+    Entry step_;
+    Entry closing_;        // what runs after the last command: the host shutting down
     std::string entries_;  // the finished steps' markup
     std::size_t stepCount_ = 0;
     std::size_t frameCount_ = 0;

@@ -62,20 +62,6 @@ void appendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
-// Quotes and backslashes escaped as in a JSON string.
-std::string_view quotedForm(char32_t code) {
-    if (code == '"') return "\\\"";
-    if (code == '\\') return "\\\\";
-    return traceShortForm(code);
-}
-
-bool escapesNothingMore(char32_t) { return false; }
-
-// Texts in messages, as the trace writes texts: bytes that are not UTF-8 as
-// they are.
-constexpr TextForm quotedText = {quotedForm, escapesNothingMore, false};
-constexpr TextForm bareText = {traceShortForm, escapesNothingMore, false};
-
 // Reads the JSON string literal that starts at line[i] == '"'; i ends past
 // the closing quote.
 std::string readJsonString(std::string_view line, std::size_t& i) {
@@ -133,9 +119,7 @@ std::string readJsonString(std::string_view line, std::size_t& i) {
             break;
         }
         default: {
-            std::string message = "bad escape \\";
-            appendShown(message, std::string_view(&escape, 1), quotedText);
-            throw std::invalid_argument(message);
+            throw std::invalid_argument("bad escape \\" + echoedPath(std::string_view(&escape, 1)));
         }
         }
     }
@@ -170,23 +154,6 @@ Tokens tokenize(std::string_view line) {
 
 // ---------------------------------------------------------------------------------------------
 // Texts in messages and frame names
-
-namespace {
-
-std::string echoedBetween(std::string_view quote, std::string_view text, const TextForm& form) {
-    const std::size_t shown = wholeCharactersWithin(text, 80);
-    std::string out(quote);
-    appendShown(out, text.substr(0, shown), form);
-    out += quote;
-    if (shown < text.size()) out += "...";
-    return out;
-}
-
-}  // namespace
-
-std::string echoed(std::string_view text) { return echoedBetween("\"", text, quotedText); }
-
-std::string echoedPath(std::string_view path) { return echoedBetween("", path, bareText); }
 
 namespace {
 
@@ -536,12 +503,9 @@ std::size_t linesWithAWord(std::string_view source) {
     return count;
 }
 
-}  // namespace
-
-std::vector<Command> parseScenario(std::string_view source, const std::string& fileName) {
-    std::vector<Command> commands;
-    // Room for them all at once, rather than copies of a growing array.
-    commands.reserve(linesWithAWord(source));
+// Calls take(command) for each command, in order.
+template <class Take>
+void forEachCommand(std::string_view source, const std::string& fileName, Take take) {
     std::int64_t lineNumber = 0;
     constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
     if (source.starts_with(byteOrderMark)) source.remove_prefix(byteOrderMark.size());
@@ -556,15 +520,31 @@ std::vector<Command> parseScenario(std::string_view source, const std::string& f
             Command command = parseCommand(tokens.words);
             command.line = lineNumber;
             command.text = tokens.written;
-            commands.push_back(std::move(command));
+            take(std::move(command));
         } catch (const std::invalid_argument& error) {
             throw ScenarioError(fileName + ":" + std::to_string(lineNumber) + ": " + error.what());
         }
     }
+}
+
+}  // namespace
+
+std::vector<Command> parseScenario(std::string_view source, const std::string& fileName) {
+    std::vector<Command> commands;
+    // Room for them all at once, rather than copies of a growing array.
+    commands.reserve(linesWithAWord(source));
+    forEachCommand(source, fileName,
+                   [&commands](Command&& command) { commands.push_back(std::move(command)); });
     return commands;
 }
 
-std::vector<Command> readScenario(const std::string& path) {
+std::size_t countCommands(std::string_view source, const std::string& fileName) {
+    std::size_t count = 0;
+    forEachCommand(source, fileName, [&count](Command&&) { ++count; });
+    return count;
+}
+
+std::string readScenarioText(const std::string& path) {
     std::FILE* file = nullptr;
     try {
 #if defined(_WIN32)
@@ -587,7 +567,7 @@ std::vector<Command> readScenario(const std::string& path) {
         source.append(chunk.data(), size);
     }
     if (std::ferror(file)) throw ScenarioError("cannot read " + path + ": " + std::strerror(errno));
-    return parseScenario(source, path);
+    return source;
 }
 
 }  // namespace host

@@ -80,21 +80,14 @@ public:
 // 2.8 million lines of "frame", parses into about 800 MB.
 inline constexpr std::size_t maxScenarioBytes = std::size_t{16} << 20;
 
+// Throw ScenarioError "FILE:LINE: message" for a malformed line.
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName);
-// Throws ScenarioError when the file cannot be read, is larger than
-// maxScenarioBytes, or holds a malformed line.
-std::vector<Command> readScenario(const std::string& path);
+// Parses every line and keeps none: what the scenario holds, for its size.
+std::size_t countCommands(std::string_view source, const std::string& fileName);
 
-// A text from a scenario as a message shows it: as the trace writes texts
-// (in double quotes, control characters escaped), the bidirectional and
-// invisible format characters as \uXXXX so that it cannot reorder the
-// message around it, cut after 80 bytes with "..." after it.
-std::string echoed(std::string_view text);
-
-// A path as a message shows it, bare ("cannot write frames/x.png: ..."):
-// escaped and cut as echoed does, without the quotes and with its quotes
-// and backslashes as they are.
-std::string echoedPath(std::string_view path);
+// The scenario file's text. Throws ScenarioError when it cannot be read or
+// is larger than maxScenarioBytes.
+std::string readScenarioText(const std::string& path);
 
 // Why a frame's file name is refused, or an empty text. A name is a relative
 // path inside the frames folder, '/' between folders, that means the same

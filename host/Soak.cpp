@@ -172,14 +172,14 @@ void addCycle(Round& round, Choices& choices, const std::string& loadLine) {
 // run untraced: tracing the calls of one frame costs far more than drawing
 // it (about 140 lines to format and write), so a run of frames leaves its
 // first marker and a note.
-void playRound(Host& host, const Round& round, std::size_t first, CheckFiles& files,
+void playRound(Host& host, const Round& round, std::size_t first, CheckOutput& output,
                const sim::Trace::Sink& traced) {
-    files.startScenario(textOf(round));
+    output.startScenario(textOf(round));
     sim::Trace& trace = host.world.trace;
     int lineNumber = 1;
     for (std::size_t i = 0; i < round.size(); lineNumber += round[i++].times) {
         if (i < first) continue;
-        Command command = parseScenario(round[i].line, files.scenarioPath()).at(0);
+        Command command = parseScenario(round[i].line, output.scenarioName()).at(0);
         command.line = lineNumber;
         trace.marker(command.line, command.text);
         if (round[i].times > 1) {
@@ -189,13 +189,13 @@ void playRound(Host& host, const Round& round, std::size_t first, CheckFiles& fi
         }
         for (int time = 0; time < round[i].times; ++time) host.execute(command);
         trace.setSink(traced);
-        files.throwIfFailed();
+        output.throwIfFailed();
     }
 }
 
 }  // namespace
 
-std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckFiles& files) {
+Played soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckOutput& output) {
     const int matches = 1000 * strictness;
     const int cycles = 100 * strictness;
     Choices choices = Choices::seeded(seed, 64 * static_cast<std::size_t>(matches + cycles));
@@ -206,9 +206,10 @@ std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, 
     afterCycles.reserve(static_cast<std::size_t>(cycles));
 
     Host host;
-    const sim::Trace::Sink traced = [&files](std::string_view line) { files.traceLine(line); };
+    const sim::Trace::Sink traced = [&output](std::string_view line) { output.traceLine(line); };
     host.world.trace.setSink(traced);
     std::string broken;
+    std::string figures;
     std::string where;
     try {
         // The plugin stays loaded through the matches, as in a day's play;
@@ -217,7 +218,7 @@ std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, 
         {
             Round setUp;
             add(setUp, settingLine("1") + loadLine);
-            playRound(host, setUp, 0, files, traced);
+            playRound(host, setUp, 0, output, traced);
         }
         const SoakSample start = sampleOf(host.world);
         for (int number = 1; number <= matches; ++number) {
@@ -225,39 +226,39 @@ std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, 
             {
                 Round round = {{loadLine}};
                 addMatch(round, choices);
-                playRound(host, round, 1, files, traced);
+                playRound(host, round, 1, output, traced);
             }
             afterMatches.push_back(sampleOf(host.world));
         }
         broken = growth(afterMatches, "matches");
         if (broken.empty()) {
-            playRound(host, {{"unload"}}, 0, files, traced);
+            playRound(host, {{"unload"}}, 0, output, traced);
             for (int number = 1; number <= cycles; ++number) {
                 where = "load/unload cycle " + std::to_string(number) + ": ";
                 {
                     Round round;
                     addCycle(round, choices, loadLine);
-                    playRound(host, round, 0, files, traced);
+                    playRound(host, round, 0, output, traced);
                 }
                 afterCycles.push_back(sampleOf(host.world));
             }
             broken = growth(afterCycles, "load/unload cycles");
         }
-        host.world.trace.note(
-            "result: " + std::to_string(matches * framesPerMatch) + " frames in " +
-            std::to_string(matches) + " matches, " + std::to_string(afterCycles.size()) +
-            " load/unload cycles; the heap in use: " + kibibytes(start.memory) + " at the start, " +
-            kibibytes(afterMatches.back().memory) + " after the matches" +
-            (afterCycles.empty()
-                 ? ""
-                 : ", " + kibibytes(afterCycles.back().memory) + " after the cycles"));
+        figures = std::to_string(matches * framesPerMatch) + " frames in " +
+                  std::to_string(matches) + " matches, " + std::to_string(afterCycles.size()) +
+                  " load/unload cycles; the heap in use: " + kibibytes(start.memory) +
+                  " at the start, " + kibibytes(afterMatches.back().memory) + " after the matches" +
+                  (afterCycles.empty()
+                       ? ""
+                       : ", " + kibibytes(afterCycles.back().memory) + " after the cycles");
+        host.world.trace.note("result: " + figures);
     } catch (const HostError& error) {
         broken = where + error.what();
     }
     if (!broken.empty()) host.world.trace.note("broken: " + broken);
-    files.throwIfFailed();
+    output.throwIfFailed();
     host.world.trace.setSink({});
-    return broken;
+    return {broken, figures};
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CheckFiles.h"
+#include "Checks.h"
 #include "World.h"
 
 namespace host {
@@ -44,10 +45,10 @@ inline constexpr std::size_t memoryGrowthBound = 64 * 1024;
 std::string growth(const std::vector<SoakSample>& samples, std::string_view rounds);
 
 // Plays the soak on a host of its own with the plugin at that path. The
-// scenario file holds the round in progress, loading the plugin first, and
-// the trace that round's calls, frames left out. Returns the growth found,
-// or an empty text; its figures end the trace as a "## result: " note.
-// Throws WriteError.
-std::string soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckFiles& files);
+// scenario holds the round in progress, loading the plugin first, and the
+// trace that round's calls, frames left out. Returns the growth found as
+// broken, and its figures, which also end the trace as a "## result: "
+// note. Throws WriteError.
+Played soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckOutput& output);
 
 }  // namespace host

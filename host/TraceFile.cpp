@@ -27,8 +27,9 @@ std::atomic<TraceFile*> openTrace{nullptr};
 
 #if defined(_WIN32)
 int openForWriting(const std::string& path) {
-    return _wopen(pathFromUtf8(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-                  _S_IREAD | _S_IWRITE);
+    // Not inherited: a child process never holds the trace.
+    return _wopen(pathFromUtf8(path).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
 int closeDescriptor(int descriptor) { return _close(descriptor); }
 #else
@@ -40,9 +41,14 @@ int closeDescriptor(int descriptor) { return ::close(descriptor); }
 
 }  // namespace
 
+namespace {
+// A batch is written once it holds this much.
+constexpr std::size_t batchSize = std::size_t{1} << 20;
+}  // namespace
+
 TraceFile::~TraceFile() { close(); }
 
-std::string TraceFile::open(const std::string& path, sim::Trace& trace) {
+std::string TraceFile::open(const std::string& path) {
     close();
     problem_.clear();
     name_ = path == "-" ? "standard output" : path;
@@ -62,26 +68,59 @@ std::string TraceFile::open(const std::string& path, sim::Trace& trace) {
         if (descriptor_ < 0) return "cannot write " + name_ + ": " + std::strerror(errno);
         ownsDescriptor_ = true;
     }
-    trace_ = &trace;
-    trace.setWriter([this](std::string_view lines) { write(lines); });
+    if (!batch_) batch_ = std::make_unique<char[]>(batchSize);
+    batched_ = 0;
     installFatalSignalHandlers();
     openTrace = this;
     return {};
 }
 
-void TraceFile::write(std::string_view lines) {
+void TraceFile::write(std::string_view line) {
+    std::size_t batched = batched_.load(std::memory_order_relaxed);
+    if (batched + line.size() + 1 > batchSize) {
+        flush();
+        batched = 0;
+        if (line.size() + 1 > batchSize) {
+            writeOut(line.data(), line.size());
+            writeOut("\n", 1);
+            return;
+        }
+    }
+    std::memcpy(batch_.get() + batched, line.data(), line.size());
+    batch_[batched + line.size()] = '\n';
+    batched_.store(batched + line.size() + 1, std::memory_order_release);
+}
+
+void TraceFile::writeLines(std::string_view lines) {
+    const std::size_t batched = batched_.load(std::memory_order_relaxed);
+    // A large piece goes out as it is rather than through the batch.
+    if (batched + lines.size() <= batchSize && lines.size() < batchSize / 16) {
+        std::memcpy(batch_.get() + batched, lines.data(), lines.size());
+        batched_.store(batched + lines.size(), std::memory_order_release);
+        return;
+    }
+    flush();
+    writeOut(lines.data(), lines.size());
+}
+
+void TraceFile::flush() {
+    const std::size_t batched = batched_.load(std::memory_order_relaxed);
+    batched_.store(0, std::memory_order_release);
+    writeOut(batch_.get(), batched);
+}
+
+void TraceFile::writeOut(const char* data, std::size_t size) {
     if (!problem_.empty()) return;  // the file is incomplete already
-    if (!writeAll(descriptor_, lines.data(), lines.size())) {
+    if (!writeAll(descriptor_, data, size)) {
         problem_ = "cannot write " + name_ + ": " + std::strerror(errno);
     }
 }
 
 std::string TraceFile::close() {
     if (descriptor_ < 0) return problem_;
+    flush();
     TraceFile* self = this;
     openTrace.compare_exchange_strong(self, nullptr);
-    trace_->setWriter(nullptr);
-    trace_ = nullptr;
     if (ownsDescriptor_ && closeDescriptor(descriptor_) != 0 && problem_.empty()) {
         problem_ = "cannot write " + name_ + ": " + std::strerror(errno);
     }
@@ -93,9 +132,8 @@ std::string TraceFile::close() {
 // and nothing else; no allocation, no lock.
 void TraceFile::writeOnFatalSignal() {
     TraceFile* file = openTrace.exchange(nullptr);
-    if (!file || file->descriptor_ < 0 || !file->trace_) return;
-    const std::string_view lines = file->trace_->unwritten();
-    if (lines.data()) writeAll(file->descriptor_, lines.data(), lines.size());
+    if (!file || file->descriptor_ < 0) return;
+    writeAll(file->descriptor_, file->batch_.get(), file->batched_.load(std::memory_order_acquire));
 }
 
 // ---------------------------------------------------------------------------------------------

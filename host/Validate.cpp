@@ -3,6 +3,7 @@
 //
 // Index
 //   Options        the command line
+//   The child      a check or a look at the library, told as records
 //   One check      running it and reading how it ended
 //   The run        every chosen check, the summary, the JUnit file
 
@@ -14,20 +15,24 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <deque>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "Channel.h"
+#include "CheckFiles.h"
 #include "Checks.h"
+#include "Fail.h"
 #include "Host.h"
 #include "JUnitReport.h"
-#include "Fail.h"
 #include "Library.h"
+#include "OutputFolder.h"
 #include "PrivateFolder.h"
+#include "Records.h"
 
 namespace host {
 
@@ -38,10 +43,6 @@ namespace {
 //-----------------------------------------------------------------------------
 
 const std::string usage = "usage: " + std::string(validationSynopsis);
-
-// The hidden option that makes the program a check's child:
-// --validate-check NAME SEED STRICTNESS BASE PLUGIN.
-constexpr std::string_view childOption = "--validate-check";
 
 constexpr int defaultStrictness = 5;
 // Windows counts a wait in milliseconds in 32 bits: a day is far within.
@@ -89,7 +90,8 @@ std::string readOptions(int argc, char** argv, Options& options) {
             options.onlyCheck = argv[++i];
             if (!findCheck(options.onlyCheck))
                 return "unknown check " + options.onlyCheck + "; --list names them";
-        } else if (argument == "--junit" && valued) {
+        } else if (argument == "--junit") {
+            if (!valued || *argv[i + 1] == '\0') return "--junit needs a file name";
             options.junitPath = argv[++i];
         } else if (argument.starts_with("-") || !options.plugin.empty()) {
             return "unknown option or extra argument " + std::string(argument);
@@ -109,17 +111,36 @@ void listChecks() {
     }
 }
 
-// The loader's reason when the plugin cannot be loaded or has no valid
-// descriptor, as the host would refuse it.
-std::string whyUnloadable(const std::string& path) {
-    Library library;
-    PluginExports exports;
-    return openPlugin(library, path, exports);
-}
+//-----------------------------------------------------------------------------
+// The child
+//-----------------------------------------------------------------------------
 
-//-----------------------------------------------------------------------------
-// One check
-//-----------------------------------------------------------------------------
+// A check's child: "check NAME SEED STRICTNESS BASE PLUGIN". The look at
+// a plugin's library: "probe PLUGIN".
+constexpr std::string_view checkCommand = "check";
+constexpr std::string_view probeCommand = "probe";
+
+// A check's account as records to the validator, which writes the files.
+class CheckRecorder final : public CheckOutput {
+public:
+    CheckRecorder(ParentChannel& channel, std::string base)
+        : channel_(channel), scenarioName_(std::move(base) + ".scenario") {}
+    const std::string& scenarioName() const override { return scenarioName_; }
+    void startScenario(std::string_view text) override {
+        channel_.writeRecord(
+            writer_.record(RecordKind::CheckScenario, channel_.linesWritten(), text));
+    }
+    void traceLine(std::string_view line) override { channel_.writeLine(line); }
+    void verdict(const Played& played) {
+        channel_.writeRecord(writer_.record(RecordKind::CheckVerdict, channel_.linesWritten(),
+                                            played.broken, played.figures));
+    }
+
+private:
+    ParentChannel& channel_;
+    std::string scenarioName_;
+    RecordWriter writer_;
+};
 
 std::string secondsText(double seconds, const char* format) {
     char text[32];
@@ -127,105 +148,225 @@ std::string secondsText(double seconds, const char* format) {
     return text;
 }
 
-std::vector<std::string> traceLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream file(path, std::ios::binary);
-    for (std::string line; std::getline(file, line);) lines.push_back(std::move(line));
-    return lines;
+// How long a child waits for the validator's word before it looks again.
+constexpr std::chrono::milliseconds pollWait{20};
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point started) {
+    return std::chrono::duration<double>(Clock::now() - started).count();
 }
 
-// The texts of the trace's notes "## KIND: text".
-std::vector<std::string> notes(const std::vector<std::string>& lines, std::string_view kind) {
-    const std::string prefix = "## " + std::string(kind) + ": ";
-    std::vector<std::string> texts;
-    for (const std::string& line : lines) {
-        if (line.starts_with(prefix)) texts.push_back(line.substr(prefix.size()));
+// A look at a library that takes longer than this is a start-up that hangs.
+constexpr double defaultProbeSeconds = 60;
+// After its verdict a child has this long to end.
+constexpr std::chrono::seconds endAfterVerdict{10};
+
+// What a child told before it ended, and how it ended.
+struct ChildRun {
+    std::optional<Played> verdict;  // the check's, or the probe's refusal as `broken`
+    bool timedOut = false;
+    ChildEnd end;
+    std::string damage;  // a record that was not as it should be
+    double seconds = 0;
+
+    // Whether it ended as a child should: its verdict told, then exit 0.
+    bool clean() const { return verdict && damage.empty() && end.exited && end.status == 0; }
+};
+
+// Runs a child with the arguments for at most timeLimit seconds, handing
+// what it writes to the files (none for a probe).
+ChildRun runChildOf(const std::vector<std::string>& arguments, double timeLimit,
+                    CheckFiles* files) {
+    ChildRun run;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point deadline = started + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(timeLimit));
+    ChildProcess child(arguments, {});
+    // The trace's lines, cut anywhere by the channel, handed on whole.
+    std::string unfinishedLine;
+    const auto traceText = [&](std::string_view text) {
+        for (std::size_t newline; (newline = text.find('\n')) != std::string_view::npos;) {
+            unfinishedLine += text.substr(0, newline);
+            if (files) files->traceLine(unfinishedLine);
+            unfinishedLine.clear();
+            text.remove_prefix(newline + 1);
+        }
+        unfinishedLine += text;
+    };
+    const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
+    RecordReader reader;
+    while (child.wait(pollWait)) {
+        try {
+            child.takeRecords(reader.received());
+            Record record;
+            while (!run.verdict && reader.next(record)) {
+                takeLines(record.lines);
+                RecordFields& fields = record.fields;
+                if (record.kind == RecordKind::CheckScenario && files) {
+                    files->startScenario(fields.text());
+                } else if (record.kind == RecordKind::CheckVerdict ||
+                           record.kind == RecordKind::ProbeVerdict) {
+                    const std::string_view broken = fields.text();
+                    run.verdict =
+                        Played{std::string(broken), record.kind == RecordKind::CheckVerdict
+                                                        ? std::string(fields.text())
+                                                        : std::string()};
+                } else {
+                    throw BadRecord("a record no check writes");
+                }
+            }
+            if (!run.verdict) child.takeLinesBeforeNextRecord(traceText);
+        } catch (const BadRecord& error) {
+            run.damage = error.what();
+            child.kill();
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            child.kill();
+            run.timedOut = !run.verdict;
+            break;
+        }
+        if (run.verdict && run.seconds == 0) {
+            run.seconds = secondsSince(started);
+            deadline = Clock::now() + endAfterVerdict;
+        }
     }
-    return texts;
+    if (!run.verdict) {
+        run.seconds = secondsSince(started);
+        takeLines(UINT64_MAX);  // all it wrote before it ended
+    }
+    run.end = child.end();
+    return run;
 }
+
+int checkAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    std::uint64_t seed = 0;
+    int strictness = 0;
+    const Check* check = arguments.size() == 6 ? findCheck(arguments[1]) : nullptr;
+    if (!check || !readNumber(arguments[2], seed) || !readNumber(arguments[3], strictness)) {
+        return fail(usage);
+    }
+    CheckRecorder recorder(channel, std::string(arguments[4]));
+    recorder.verdict(check->play(seed, strictness, std::string(arguments[5]), recorder));
+    return 0;
+}
+
+int probeAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 2) return fail(usage);
+    Library library;
+    PluginExports exports;
+    const std::string refusal = openPlugin(library, std::string(arguments[1]), exports);
+    RecordWriter writer;
+    channel.writeRecord(writer.record(RecordKind::ProbeVerdict, channel.linesWritten(), refusal));
+    return 0;
+}
+
+// Opens the plugin's library in a child, as the host would, running nothing
+// of the plugin but its library's start-up, which may do anything. Returns
+// why it cannot be loaded, or an empty text.
+std::string whyUnloadable(const Options& options) {
+    const double timeLimit = options.timeout > 0 ? options.timeout : defaultProbeSeconds;
+    ChildRun run;
+    try {
+        run = runChildOf({std::string(probeCommand), options.plugin}, timeLimit, nullptr);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    if (run.clean()) return run.verdict->broken;
+    const std::string library = "cannot load " + options.plugin + ": ";
+    if (run.timedOut) {
+        return library + "its start-up did not end within " + secondsText(timeLimit, "%g") + " s";
+    }
+    if (!run.damage.empty()) return library + "its start-up garbled what the host was told";
+    return library + (run.verdict ? "after it was opened, its process " : "its start-up ") +
+           run.end.how;
+}
+
+//-----------------------------------------------------------------------------
+// One check
+//-----------------------------------------------------------------------------
 
 // The report of a failure: why, the last lines of the trace, the replay.
 std::string failureReport(const std::string& why, const std::string& base,
-                          const std::vector<std::string>& lines, const std::string& plugin) {
+                          const std::deque<std::string>& lines, const std::string& plugin) {
     std::string report = "  " + why + "\n";
     if (lines.empty()) return report;
-    constexpr std::size_t shown = 20;
     report += "  the last lines of " + base + ".trace:\n";
-    for (std::size_t i = lines.size() > shown ? lines.size() - shown : 0; i < lines.size(); ++i) {
-        report += "    " + lines[i] + "\n";
-    }
+    for (const std::string& line : lines) report += "    " + line + "\n";
     return report + "  replay: " + programPath() + " --trace - " + base +
            ".scenario  (its load lines name " + plugin + ")\n";
 }
 
-struct HowItEnded {
-    CheckResult::Verdict verdict;
-    std::string why;
+struct Outcome {
+    CheckResult result;
     bool couldNotRun = false;  // the validator's fault, not the plugin's
 };
 
-HowItEnded judge(const ChildEnd& end, double timeLimit, const std::vector<std::string>& lines) {
-    using enum CheckResult::Verdict;
-    switch (end.kind) {
-    case ChildEnd::Kind::TimedOut:
-        return {TimedOut, "did not end within its time limit of " + secondsText(timeLimit, "%g") +
-                              " s (--timeout sets it) and was ended"};
-    case ChildEnd::Kind::Crashed: return {Failed, end.description};
-    case ChildEnd::Kind::Error: return {Failed, "the check " + end.description, true};
-    case ChildEnd::Kind::Exited: break;
+// Why a check run in a child failed, or an empty text when it passed.
+std::string judge(const ChildRun& run, double timeLimit) {
+    if (run.timedOut) {
+        return "did not end within its time limit of " + secondsText(timeLimit, "%g") +
+               " s (--timeout sets it) and was ended";
     }
-    if (end.status == 0) return {Passed, {}};
-    if (end.status == brokenStatus) {
-        const std::vector<std::string> broken = notes(lines, "broken");
-        return {Failed, broken.empty() ? "the plugin broke a rule" : broken.back()};
-    }
-    if (end.status == 2) return {Failed, "the check could not run: exit status 2", true};
-    return {Failed, "exited with status " + std::to_string(end.status)};
+    if (!run.damage.empty()) return "the plugin garbled what the check told: " + run.damage;
+    if (!run.verdict) return "the plugin " + run.end.how;
+    if (!run.clean()) return "after the check, its process " + run.end.how;
+    return run.verdict->broken;
 }
 
-struct Outcome {
-    CheckResult result;
-    bool couldNotRun = false;
-};
-
 Outcome runOne(const Check& check, const Options& options, const std::string& folder) {
+    using enum CheckResult::Verdict;
     const std::string name(check.name);
     const std::string base = (std::filesystem::path(folder) / name).string();
     const std::string seed = std::to_string(options.seed);
     const double timeLimit =
         options.timeout > 0 ? options.timeout : check.secondsPerLevel * options.strictness;
-    ChildEnd end;
-    if (options.inProcess) {
-        const auto started = std::chrono::steady_clock::now();
-        end.kind = ChildEnd::Kind::Exited;
-        end.status = runCheck(check, options.seed, options.strictness, base, options.plugin);
-        end.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    } else {
-        end = runChild({programPath(), std::string(childOption), name, seed,
-                        std::to_string(options.strictness), base, options.plugin},
-                       timeLimit);
-    }
-
-    const std::vector<std::string> lines = traceLines(base + ".trace");
-    const HowItEnded ended = judge(end, timeLimit, lines);
-    Outcome outcome{{name, ended.verdict, end.seconds, {}, {}}, ended.couldNotRun};
+    CheckFiles files(base);
+    Outcome outcome;
     CheckResult& result = outcome.result;
-    const std::string took = secondsText(end.seconds, "%.2f") + " s";
-    switch (ended.verdict) {
-    case CheckResult::Verdict::Passed:
+    result.name = name;
+    std::string why;
+    std::string figures;
+    try {
+        if (options.inProcess) {
+            const Clock::time_point started = Clock::now();
+            const Played played =
+                check.play(options.seed, options.strictness, options.plugin, files);
+            result.seconds = secondsSince(started);
+            why = played.broken;
+            figures = played.figures;
+        } else {
+            const ChildRun run =
+                runChildOf({std::string(checkCommand), name, seed,
+                            std::to_string(options.strictness), base, options.plugin},
+                           timeLimit, &files);
+            result.seconds = run.seconds;
+            why = judge(run, timeLimit);
+            if (run.timedOut) result.verdict = TimedOut;
+            if (run.verdict) figures = run.verdict->figures;
+        }
+        files.finish();
+    } catch (const std::runtime_error& error) {  // a file or a child the check needs
+        why = "the check could not run: " + std::string(error.what());
+        outcome.couldNotRun = true;
+    }
+    if (result.verdict != TimedOut) result.verdict = why.empty() ? Passed : Failed;
+
+    const std::string took = secondsText(result.seconds, "%.2f") + " s";
+    switch (result.verdict) {
+    case Passed:
         result.headline = "PASS " + name + " seed " + seed + " " + took;
-        for (const std::string& figures : notes(lines, "result"))
-            result.report += "  " + figures + "\n";
+        if (!figures.empty()) result.report = "  " + figures + "\n";
         break;
-    case CheckResult::Verdict::TimedOut:
+    case TimedOut:
         result.headline = "TIMEOUT " + name + " seed " + seed + " after " +
-                          secondsText(end.seconds, "%.1f") + " s";
-        result.report = failureReport(ended.why, base, lines, options.plugin);
+                          secondsText(result.seconds, "%.1f") + " s";
+        result.report = failureReport(why, base, files.lastLines(), options.plugin);
         break;
     default:
         result.headline = "FAIL " + name + " seed " + seed + " " + took;
-        result.report = failureReport(ended.why, base, lines, options.plugin);
+        result.report = failureReport(why, base, files.lastLines(), options.plugin);
         break;
     }
     return outcome;
@@ -246,37 +387,57 @@ int endingOutput(int status) {
     return status;
 }
 
+// Removes the private folder when it holds nothing to look at.
+void removeFolder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 int runChecks(const Options& options) {
-    if (const std::string problem = whyUnloadable(options.plugin); !problem.empty())
-        return fail(problem);
     std::string folder;
     try {
         folder = makePrivateFolder();
     } catch (const std::runtime_error& error) {
         return fail(error.what());
     }
-    // Opened before the checks, so that a file that cannot be made fails
-    // before they run.
+    // Opened before anything of the plugin runs, so that a file that cannot
+    // be made fails first, and a plugin that cannot be loaded is told there.
     std::FILE* junit = nullptr;
     if (!options.junitPath.empty()) {
         junit = std::fopen(options.junitPath.c_str(), "wb");
         if (!junit) {
             const int status = fail(cannotWrite(options.junitPath));
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
+            removeFolder(folder);
             return status;
         }
     }
+    const auto writeJunit = [&](const std::vector<CheckResult>& results, std::string_view error,
+                                int status) {
+        if (!junit) return status;
+        const std::string xml =
+            junitXml(results, options.seed, options.strictness, options.plugin, error);
+        const bool written = std::fwrite(xml.data(), 1, xml.size(), junit) == xml.size();
+        if (std::fclose(junit) != 0 || !written) return fail(cannotWrite(options.junitPath));
+        return status;
+    };
 
     std::vector<CheckResult> results;
+    const std::string unloadable = whyUnloadable(options);
+    if (!unloadable.empty()) {
+        for (const Check& check : checks()) {
+            results.push_back({std::string(check.name), CheckResult::Verdict::NotRun, 0, {}, {}});
+        }
+        removeFolder(folder);
+        return writeJunit(results, unloadable, fail(unloadable));
+    }
+
     int passed = 0;
     int failed = 0;
     bool couldNotRun = false;
     for (const Check& check : checks()) {
         if (!options.onlyCheck.empty() && check.name != options.onlyCheck) {
-            CheckResult notChosen;
-            notChosen.name = check.name;
-            results.push_back(notChosen);
+            results.push_back(
+                {std::string(check.name), CheckResult::Verdict::NotChosen, 0, {}, {}});
             continue;
         }
         Outcome outcome = runOne(check, options, folder);
@@ -296,40 +457,26 @@ int runChecks(const Options& options) {
         results.push_back(std::move(outcome.result));
     }
     std::printf("validate: %d passed, %d failed\n", passed, failed);
-    if (failed == 0) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-    int status = couldNotRun ? 2 : failed == 0 ? 0 : 1;
-    if (junit) {
-        const std::string xml = junitXml(results, options.seed, options.strictness, options.plugin);
-        const bool written = std::fwrite(xml.data(), 1, xml.size(), junit) == xml.size();
-        if (std::fclose(junit) != 0 || !written) status = fail(cannotWrite(options.junitPath));
-    }
-    return endingOutput(status);
+    if (failed == 0) removeFolder(folder);
+    return endingOutput(writeJunit(results, {}, couldNotRun ? 2 : failed == 0 ? 0 : 1));
 }
 
 }  // namespace
 
 bool wantsValidation(int argc, char** argv) {
-    if (argc > 1 && argv[1] == childOption) return true;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--validate") return true;
     }
     return false;
 }
 
-int validate(int argc, char** argv) {
-    if (argv[1] == childOption) {
-        std::uint64_t seed = 0;
-        int strictness = 0;
-        const Check* check = argc == 7 ? findCheck(argv[2]) : nullptr;
-        if (!check || !readNumber(argv[3], seed) || !readNumber(argv[4], strictness))
-            return fail(usage);
-        return runCheck(*check, seed, strictness, argv[5], argv[6]);
-    }
+int validateAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    if (arguments[0] == checkCommand) return checkAsChild(channel, arguments);
+    if (arguments[0] == probeCommand) return probeAsChild(channel, arguments);
+    return fail(usage);
+}
 
+int validate(int argc, char** argv) {
     Options options;
     if (const std::string error = readOptions(argc, argv, options); !error.empty())
         return fail(error + "\n" + usage);
@@ -339,6 +486,10 @@ int validate(int argc, char** argv) {
     }
     options.plugin = options.plugin.empty() ? defaultPluginPath()
                                             : std::filesystem::absolute(options.plugin).string();
+    // The results go anywhere but over the plugin they judge.
+    if (!options.junitPath.empty() && sameFile(options.junitPath, options.plugin)) {
+        return fail("cannot write " + options.junitPath + ": it is the plugin under test");
+    }
     return runChecks(options);
 }
 

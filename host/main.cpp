@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +17,11 @@
 #  include <unistd.h>
 #endif
 
+#include "ChildMain.h"
+#include "Escape.h"
 #include "Fail.h"
-#include "Host.h"
-#include "Report.h"
-#include "Scenario.h"
-#include "TraceFile.h"
+#include "OutputFolder.h"
+#include "Play.h"
 #include "Validate.h"
 
 namespace {
@@ -30,7 +29,7 @@ namespace {
 using host::fail;
 
 const std::string usage =
-    "usage: korvane-host [--trace FILE] [--frames DIR] [--report DIR] SCENARIO\n"
+    "usage: korvane-host [--trace FILE] [--frames DIR] [--report DIR] [--in-process] SCENARIO\n"
     "       " +
     std::string(host::validationSynopsis) +
     "\n"
@@ -39,6 +38,7 @@ const std::string usage =
     "  --trace FILE   write every call the plugin makes to FILE (- for standard output)\n"
     "  --frames DIR   write the PNG files of 'frame' commands into DIR (default: here)\n"
     "  --report DIR   write DIR/index.html, a page of the run step by step, and its pictures\n"
+    "  --in-process   run the plugin in this process, not a child, for a debugger\n"
     "Exit status: 0 ran and every expect held, 1 an expect failed, 2 could not run.";
 
 // Standard input, output and error closed at start are opened on the null
@@ -72,6 +72,25 @@ int print(std::string_view text) {
     return 0;
 }
 
+// Frames written over the report's page or pictures, or pictures over
+// frames, would show one run's files as another's.
+std::string overlapProblem(const host::PlayOptions& options) {
+    if (options.reportDirectory.empty()) return {};
+    const bool framesGiven = !options.framesDirectory.empty();
+    switch (
+        host::placementOf(framesGiven ? options.framesDirectory : ".", options.reportDirectory)) {
+    case host::Placement::Same: return "the frames folder and the report folder are one folder";
+    case host::Placement::Inside: return "the frames folder lies inside the report folder";
+    case host::Placement::Around:
+        // The current folder holds the report in it as any other folder:
+        // frames never go into it.
+        if (framesGiven) return "the report folder lies inside the frames folder";
+        return {};
+    case host::Placement::Apart: return {};
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,95 +104,37 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     try {
+        if (host::startedAsChild(argc, argv)) return host::runAsChild(argc, argv);
         if (host::wantsValidation(argc, argv)) return host::validate(argc, argv);
 
-        std::string tracePath;
-        std::string framesDirectory;
-        std::string reportDirectory;
-        std::string scenarioPath;
+        host::PlayOptions options;
+        options.outputWasClosed = outputWasClosed;
         for (int i = 1; i < argc; ++i) {
             const std::string_view argument = argv[i];
             if (argument == "--help") return print(usage + "\n");
-            if (argument == "--trace" || argument == "--frames" || argument == "--report") {
-                if (i + 1 == argc) {
-                    return fail(std::string(argument) + (argument == "--trace"
-                                                             ? " needs a file name"
-                                                             : " needs a folder name"));
-                }
-                (argument == "--trace"    ? tracePath
-                 : argument == "--frames" ? framesDirectory
-                                          : reportDirectory) = argv[++i];
+            if (argument == "--in-process") {
+                options.inProcess = true;
+            } else if (argument == "--trace" || argument == "--frames" || argument == "--report") {
+                const std::string needs =
+                    std::string(argument) +
+                    (argument == "--trace" ? " needs a file name" : " needs a folder name");
+                if (i + 1 == argc || *argv[i + 1] == '\0') return fail(needs);
+                (argument == "--trace"    ? options.tracePath
+                 : argument == "--frames" ? options.framesDirectory
+                                          : options.reportDirectory) = argv[++i];
             } else if (argument.size() > 1 && argument[0] == '-') {
                 return fail("unknown option " + host::echoed(argument) + "\n" + usage);
-            } else if (scenarioPath.empty()) {
-                scenarioPath = argument;
+            } else if (options.scenarioPath.empty()) {
+                options.scenarioPath = argument;
             } else {
                 return fail(usage);
             }
         }
-        if (scenarioPath.empty()) return fail(usage);
-
-        // The page of the run, written also when the run stops or cannot start.
-        std::optional<host::Report> report;
-        if (!reportDirectory.empty()) report.emplace(reportDirectory, scenarioPath);
-        // Nothing runs: the message, and the report's page saying so.
-        auto refuse = [&report](const std::string& message) {
-            if (!report) return fail(message);
-            report->scenarioRefused(message);
-            const std::string problem = report->write(2, 0);
-            return fail(message + (problem.empty() ? "" : "\n" + problem));
-        };
-
-        std::vector<host::Command> commands;
-        try {
-            commands = host::readScenario(scenarioPath);
-        } catch (const host::ScenarioError& error) {
-            return refuse(error.what());
+        if (options.scenarioPath.empty()) return fail(usage);
+        if (const std::string problem = overlapProblem(options); !problem.empty()) {
+            return fail(problem + "\n" + usage);
         }
-
-        host::Host host;
-        host::TraceFile trace;  // closed before the host's world goes
-        host.frames = host::OutputFolder(framesDirectory);
-        host.frames.keep(scenarioPath, "the scenario");
-        if (!tracePath.empty()) {
-            if (tracePath == "-" && outputWasClosed) {
-                return refuse("cannot write standard output: " + std::string(std::strerror(EBADF)));
-            }
-            if (tracePath != "-" && host::sameFile(tracePath, scenarioPath)) {
-                return refuse("cannot write " + tracePath + ": it is the scenario");
-            }
-            const std::string problem = trace.open(tracePath, host.world.trace);
-            if (!problem.empty()) return refuse(problem);
-            if (tracePath != "-") host.frames.keep(tracePath, "the trace");
-            host.traceFile = &trace;
-        }
-        if (report) {
-            report->keep(scenarioPath, "the scenario");
-            if (!tracePath.empty() && tracePath != "-") report->keep(tracePath, "the trace");
-            report->follow(host.world.trace);
-            host.report = &*report;
-        }
-
-        std::string errors;
-        int status = host.run(commands, scenarioPath, errors);
-        host.unload();
-        // The trace may fail as it is written out at the end: the run has not
-        // stopped on it then.
-        const std::string traceProblem = trace.close();
-        if (!traceProblem.empty() && errors.find(traceProblem) == std::string::npos) {
-            errors += traceProblem + "\n";
-            status = 2;
-            if (report) report->outputFailed(traceProblem);
-        }
-        if (report) {
-            const std::string problem = report->write(status, commands.size());
-            if (!problem.empty()) {
-                errors += problem + "\n";
-                status = 2;
-            }
-        }
-        std::fputs(errors.c_str(), stderr);
-        return status;
+        return host::play(options);
     } catch (const std::bad_alloc&) {
         return fail("korvane-host: out of memory");
     }

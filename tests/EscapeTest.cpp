@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "Escape.h"
 #include "HtmlEscape.h"
 #include "JUnitReport.h"
-#include "Scenario.h"
 
 namespace {
 

@@ -17,15 +17,36 @@ namespace {
 
 const std::string startRound(host::matchEvents[0].name);
 
+// The host's messages as korvane-host prints them for a scenario s.txt.
+class Messages final : public host::RunObserver {
+public:
+    void stepStarted(const host::Step& step) override { line_ = step.line; }
+    void stepEnded(std::string_view failure) override { say(failure); }
+    void stepStopped(std::string_view reason) override { say(reason); }
+
+    std::string text;
+
+private:
+    void say(std::string_view message) {
+        if (!message.empty())
+            text += "s.txt:" + std::to_string(line_) + ": " + std::string(message) + "\n";
+    }
+
+    std::int64_t line_ = 0;
+};
+
 class HostTest : public ::testing::Test {
 protected:
     HostTest() {
         host.world.trace.setSink([this](std::string_view line) { trace.emplace_back(line); });
+        host.observer = &messages;
     }
 
     int run(const std::string& scenario) {
-        errors.clear();
-        return host.run(host::parseScenario(scenario, "s.txt"), "s.txt", errors);
+        messages.text.clear();
+        const int status = host.run(host::parseScenario(scenario, "s.txt"));
+        errors = messages.text;
+        return status;
     }
 
     void runEach(const std::string& scenario) {
@@ -43,6 +64,7 @@ protected:
         return calls;
     }
 
+    Messages messages;
     host::Host host;
     std::vector<std::string> trace;
     std::string errors;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,19 +27,19 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
-// @CRASHING@, @CHATTY@, @NULLFACTORY@ and @HOST@ stand for the built programs.
+// @HOST@ stands for korvane-host, @NAME@ for the misbehaving plugin
+// libNAME-plugin.so built beside it.
 std::string withPaths(std::string text) {
-    replaceAll(text, "@CRASHING@", CRASHING_PLUGIN_PATH);
-    replaceAll(text, "@CHATTY@", CHATTY_PLUGIN_PATH);
-    replaceAll(text, "@NULLFACTORY@", NULL_FACTORY_PLUGIN_PATH);
-    replaceAll(text, "@HOST@", KORVANE_HOST_PATH);
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        const std::size_t end = text.find('@', at + 1);
+        if (end == std::string::npos) break;
+        const std::string name = text.substr(at + 1, end - at - 1);
+        const std::string path = name == "HOST"
+                                     ? std::string(KORVANE_HOST_PATH)
+                                     : std::string(FIXTURES_FOLDER) + "/lib" + name + "-plugin.so";
+        text.replace(at, end - at + 1, path);
+        at += path.size();
+    }
     return text;
 }
 
@@ -51,6 +52,14 @@ bool underAddressSanitizer() {
 #  endif
 #endif
     return false;
+}
+
+// A run whose plugin crashes: under the address sanitizer the crash stays a
+// crash, not the sanitizer's report of it.
+const char* crashes(const char* run) {
+    static std::deque<std::string> runs;  // whose texts never move
+    return runs.emplace_back("ASAN_OPTIONS=$ASAN_OPTIONS:handle_segv=0 " + std::string(run))
+        .c_str();
 }
 
 struct Case {
@@ -93,7 +102,9 @@ public:
         // The host's own streams go to files beside the folder, not in it.
         const std::string command = cd + "{ " + withPaths(c.run) + "; } >'" + folder.string() +
                                     ".out' 2>'" + folder.string() + ".err'";
-        const int raw = std::system(("sh -c \"" + escapeForDoubleQuotes(command) + "\"").c_str());
+        // A host that hangs fails its case (124) rather than the whole run.
+        const int raw = std::system(
+            ("timeout -k 5 120 sh -c \"" + escapeForDoubleQuotes(command) + "\"").c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         outcome.out = readFile(folder.string() + ".out");
@@ -177,9 +188,9 @@ const Case cases[] = {
      "", "canvas 10 10\n", "@HOST@ --trace - s.txt >&-",
      2, "cannot write standard output: Bad file descriptor", {}, {}, {}},
     {"closed standard streams are no place for the host's files",
-     "", "load @CHATTY@\nexpect hooks 1\n", "@HOST@ --trace t.txt s.txt >&- 2>&-",
+     "", "load @chatty@\nexpect hooks 1\n", "@HOST@ --trace t.txt s.txt >&- 2>&-",
      1, "", {"t.txt"}, {}, {}, "",
-     "# 1: load @CHATTY@\n"
+     "# 1: load @chatty@\n"
      "## descriptor: api 95, source \"TestPlugin.cpp\", class \"TestPlugin\", name \"TestPlugin\", "
      "version \"1.0\", type 191\n"
      "# 2: expect hooks 1\n"
@@ -197,15 +208,80 @@ const Case cases[] = {
      "", "", "@HOST@ --help >/dev/full", 2, "cannot write standard output: No space left on device",
      {}, {}, {}},
     {"a library whose getPlugin gives nothing",
-     "", "load @NULLFACTORY@\n", "@HOST@ s.txt",
+     "", "load @null-factory@\n", "@HOST@ s.txt",
      2, "getPlugin gave no plugin object", {}, {}, {}},
     {"a bare library name is not looked up on the system's search path",
      "", "load libc.so.6\n", "@HOST@ s.txt",
      2, "s.txt:1: cannot load libc.so.6: ./libc.so.6: cannot open shared object file", {}, {}, {}},
-    {"a plugin that crashes mid-frame leaves the trace complete up to the crash",
-     "", "load @CRASHING@\nframe\n", "@HOST@ --trace t.txt s.txt",
-     128 + 11, "", {"t.txt"}, {}, {},
+
+    // Plugins that end the run their own way: never a success, never the
+    // host's own signal, the trace complete up to the end.
+    {"a plugin that crashes mid-frame",
+     "", "load @crashing@\nframe\nexpect hooks 0\n", crashes("@HOST@ --trace t.txt s.txt"),
+     2, "s.txt:2: the plugin crashed: signal 11 (Segmentation fault)\n", {"t.txt"}, {}, {},
      "# 2: frame\nCanvasWrapper::GetSize -> 1920 1080\nCanvasWrapper::SetPosition 1 2\n"},
+    {"a plugin that ends the process with exit(0) in a frame",
+     "", "load @exiting-in-frame@\nframe\nexpect hooks 1\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt:2: the plugin ended the process with status 0\n", {"t.txt"}, {}, {},
+     "# 2: frame\nCanvasWrapper::GetSize -> 1920 1080\n"},
+    {"a plugin that ends the process with _exit(0) as it loads",
+     "", "load @exiting-in-load@\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt:1: the plugin ended the process with status 0\n", {"t.txt"}, {}, {},
+     "CVarManagerWrapper::log \"leaving\"\n"},
+    {"a plugin whose drawable throws",
+     "", "load @throwing-in-frame@\nframe\nexpect hooks 1\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt:2: the plugin threw std::runtime_error: \"no \\u202ecanvas\"\n", {"t.txt"}, {},
+     {}, "# 2: frame\nCanvasWrapper::GetSize -> 1920 1080\n"},
+    {"a plugin that changes the current folder, run in a child",
+     "mkdir elsewhere", "load @folder-changing@\nframe x.png\nframe\n",
+     "@HOST@ --trace t.txt --frames frames --report r s.txt",
+     0, "", {"t.txt", "frames/x.png", "r/index.html", "r/frames/line-2.png", "r/frames/line-3.png"},
+     {"elsewhere/frames", "elsewhere/r", "elsewhere/t.txt"}, {}},
+    {"a plugin that changes the current folder, run in this process",
+     "mkdir elsewhere", "load @folder-changing@\nframe x.png\nframe\n",
+     "@HOST@ --in-process --trace t.txt --frames frames --report r s.txt",
+     0, "", {"t.txt", "frames/x.png", "r/index.html", "r/frames/line-2.png", "r/frames/line-3.png"},
+     {"elsewhere/frames", "elsewhere/r", "elsewhere/t.txt"}, {}},
+
+    // Command lines that would write where they must not.
+    {"the frames folder and the report folder are one",
+     "", "canvas 10 10\nframe index.html\n", "@HOST@ --trace t.txt --frames r --report r/ s.txt",
+     2, "the frames folder and the report folder are one folder\nusage: ", {},
+     {"r", "t.txt"}, {}},
+    {"the frames folder inside the report folder",
+     "", "canvas 10 10\nframe x.png\n", "@HOST@ --frames r/frames --report r s.txt",
+     2, "the frames folder lies inside the report folder\nusage: ", {}, {"r"}, {}},
+    {"the report folder inside the frames folder",
+     "", "canvas 10 10\nframe x.png\n", "@HOST@ --frames f --report f/r s.txt",
+     2, "the report folder lies inside the frames folder\nusage: ", {}, {"f"}, {}},
+    {"the report folder is the current folder, where frames go",
+     "", "canvas 10 10\nframe index.html\n", "@HOST@ --report . s.txt",
+     2, "the frames folder and the report folder are one folder\nusage: ", {},
+     {"index.html"}, {}},
+    {"a frame in the current folder never goes into a report inside it",
+     "", "canvas 10 10\nframe r/index.html\n", "@HOST@ --report r s.txt",
+     2, "s.txt:2: cannot write r/index.html: the folder r is the report folder\n",
+     {"r/index.html"}, {}, {}},
+    {"an empty trace name", "", "canvas 10 10\n", "@HOST@ --trace '' s.txt",
+     2, "--trace needs a file name\n", {}, {}, {}},
+    {"an empty frames folder name", "", "canvas 10 10\n", "@HOST@ --frames '' s.txt",
+     2, "--frames needs a folder name\n", {}, {}, {}},
+    {"an empty report folder name", "", "canvas 10 10\n", "@HOST@ --report '' s.txt",
+     2, "--report needs a folder name\n", {}, {}, {}},
+    {"a FIFO as the library is refused, never opened",
+     "mkfifo lib.so", "load lib.so\n", "timeout 30 @HOST@ s.txt",
+     2, "s.txt:1: cannot load lib.so: it is a FIFO, not a file\n", {}, {}, {}},
+    {"a folder as the library",
+     "mkdir lib.so", "load lib.so\n", "@HOST@ s.txt",
+     2, "s.txt:1: cannot load lib.so: it is a folder, not a file\n", {}, {}, {}},
+
+    // Texts that would reorder the host's own message around them.
+    {"a right-to-left override in an expect",
+     "", "expect cvar \"a\\u202eb\" x\n", "@HOST@ s.txt",
+     1, "s.txt:1: expected cvar \"a\\u202eb\" \"x\", got no such variable\n", {}, {}, {}},
+    {"a right-to-left override in a frame name",
+     "", "canvas 0 10\nframe \"\\u202egnp.x\"\n", "@HOST@ s.txt",
+     2, "s.txt:2: cannot write \\u202egnp.x: the canvas is empty\n", {}, {}, {}},
 };
 // clang-format on
 
@@ -265,4 +341,122 @@ TEST(HostileRun, AReportTellsOfATraceThatFailedAtTheEnd) {
     host.check(c, host.run(c));
     EXPECT_THAT(host.read("r/index.html"),
                 ::testing::HasSubstr("After the run: cannot write /dev/full: No space left on"));
+}
+
+// A run that crashes where an earlier run left its report: the page is this
+// run's, saying how it ended, and shows none of the earlier run's pictures.
+TEST(HostileRun, ACrashAfterAGoodRunLeavesAPageOfItsOwn) {
+    HostRun host;
+    const Case good{"a good run",
+                    "",
+                    "load @chatty@\nframe\nframe\n",
+                    "@HOST@ --report r s.txt",
+                    0,
+                    "",
+                    {"r/frames/line-2.png", "r/frames/line-3.png"},
+                    {},
+                    {}};
+    host.check(good, host.run(good));
+    ASSERT_THAT(host.read("r/index.html"), ::testing::HasSubstr("every expect held"));
+    const Case crash{"a crash into the same report",
+                     "",
+                     "frame\nload @crashing@\nframe\n",
+                     crashes("@HOST@ --report r s.txt"),
+                     2,
+                     "s.txt:3: the plugin crashed: signal 11 (Segmentation fault)\n",
+                     {"r/index.html"},
+                     {},
+                     {}};
+    host.check(crash, host.run(crash));
+    const std::string page = host.read("r/index.html");
+    EXPECT_THAT(page, ::testing::HasSubstr("The run stopped at <a href=\"#line-3\">line 3</a>: the "
+                                           "plugin crashed: signal 11 (Segmentation fault)"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("every expect held")));
+    EXPECT_THAT(page, ::testing::HasSubstr("frames/line-1.png"));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("frames/line-2.png")));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("frames/line-3.png")));
+}
+
+// Interrupted in a long run, the host writes every whole line it has, leaves
+// no temporary file and a page that says so, and ends as the signal would.
+TEST(HostileRun, AnInterruptedRunKeepsItsWholeLinesAndSaysSo) {
+    std::string frames;
+    for (int i = 0; i < 400000; ++i) frames += "frame\n";
+    const std::string scenario =
+        "load\ncvar overlayplugin_enabled 1\ningame on\n"
+        "event \"Function GameEvent_Soccar_TA.Active.StartRound\"\n" +
+        frames;
+    const Case c{"SIGTERM in a long run",
+                 "",
+                 scenario.c_str(),
+                 "@HOST@ --trace t.txt --report r s.txt & sleep 2; kill -TERM $!; wait $!",
+                 128 + 15,
+                 "s.txt:",
+                 {"t.txt", "r/index.html"},
+                 {},
+                 {}};
+    HostRun host;
+    const Outcome outcome = host.run(c);
+    host.check(c, outcome);
+    const std::string trace = host.read("t.txt");
+    EXPECT_THAT(trace, ::testing::StartsWith("# 1: load\n"));
+    EXPECT_THAT(trace, ::testing::EndsWith("\n"));
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr(": interrupted by SIGTERM\n"));
+    EXPECT_THAT(host.read("r/index.html"), ::testing::HasSubstr("interrupted by SIGTERM"));
+}
+
+// A command and trace lines longer than the channel from the child holds at
+// once come through whole: the trace is the one a run in this process writes.
+TEST(HostileRun, LinesLongerThanTheChannelComeThroughWhole) {
+    const std::string text(3 << 20, 'x');
+    const std::string scenario = "cvar overlayplugin_enabled 1\nload\ncvar long \"" + text +
+                                 "\"\nexpect cvar long \"" + text + "y\"\nunload\n";
+    const Case inChild{"in a child",
+                       "",
+                       scenario.c_str(),
+                       "@HOST@ --trace t.txt s.txt",
+                       1,
+                       "s.txt:4: expected cvar \"long\" \"xxxxx",
+                       {"t.txt"},
+                       {},
+                       {}};
+    const Case inProcess{"in this process",
+                         "",
+                         scenario.c_str(),
+                         "@HOST@ --in-process --trace t.txt s.txt",
+                         1,
+                         "s.txt:4: expected cvar \"long\" \"xxxxx",
+                         {"t.txt"},
+                         {},
+                         {}};
+    HostRun child;
+    child.check(inChild, child.run(inChild));
+    HostRun self;
+    self.check(inProcess, self.run(inProcess));
+    const std::string trace = child.read("t.txt");
+    EXPECT_GT(trace.size(), 2 * text.size());
+    EXPECT_TRUE(trace == self.read("t.txt")) << "the traces differ";
+}
+
+// A trace on standard output holds the trace alone: what a plugin prints
+// there goes to standard error.
+TEST(HostileRun, APluginsOutputNeverLandsInATraceOnStandardOutput) {
+    const Case c{"a chatty plugin, the trace on standard output",
+                 "",
+                 "load @chatty@\n",
+                 "@HOST@ --trace - s.txt",
+                 0,
+                 "chatter on standard output\n",
+                 {},
+                 {},
+                 {}};
+    HostRun host;
+    const Outcome outcome = host.run(c);
+    host.check(c, outcome);
+    EXPECT_EQ(outcome.out, withPaths("# 1: load @chatty@\n"
+                                     "## descriptor: api 95, source \"TestPlugin.cpp\", class "
+                                     "\"TestPlugin\", name \"TestPlugin\", version \"1.0\", type "
+                                     "191\n"
+                                     "## end of scenario: the host shuts down and unloads the "
+                                     "plugin\n"));
 }

@@ -8,9 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "Host.h"
+#include "Play.h"
 #include "Report.h"
-#include "Scenario.h"
 
 namespace fs = std::filesystem;
 
@@ -31,10 +30,17 @@ std::string repeat(std::string_view text, int times) {
 
 class ReportTest : public ::testing::Test {
 protected:
-    ReportTest() : directory(fs::temp_directory_path() / ("korvane-report-" + testName())) {
+    ReportTest()
+        : directory(fs::temp_directory_path() / ("korvane-report-" + testName())),
+          work(directory.string() + "-work") {
         fs::remove_all(directory);
+        fs::remove_all(work);
+        fs::create_directories(work);
     }
-    ~ReportTest() override { fs::remove_all(directory); }
+    ~ReportTest() override {
+        fs::remove_all(directory);
+        fs::remove_all(work);
+    }
 
     static std::string testName() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -45,25 +51,23 @@ protected:
         return name;
     }
 
-    // Runs the scenario with a report and returns the page.
+    // Plays the scenario as korvane-host does, with a report, and returns
+    // the page.
     std::string page(const std::string& scenario) {
-        host::Report report(directory.string(), "s.txt");
-        const auto commands = host::parseScenario(scenario, "s.txt");
-        {
-            host::Host host;
-            host.frames = host::OutputFolder((directory / "frames-written").string());
-            report.follow(host.world.trace);
-            host.report = &report;
-            std::string errors;
-            status = host.run(commands, "s.txt", errors);
-        }
-        EXPECT_EQ(report.write(status, commands.size()), "");
+        std::ofstream(work / "s.txt", std::ios::binary) << scenario;
+        host::PlayOptions options;
+        options.scenarioPath = (work / "s.txt").string();
+        options.framesDirectory = (work / "frames").string();
+        options.reportDirectory = directory.string();
+        options.inProcess = true;
+        status = host::play(options);
         return readFile(directory / "index.html");
     }
 
     std::string load() { return std::string("load ") + KORVANE_PLUGIN_PATH + "\n"; }
 
-    fs::path directory;
+    fs::path directory;  // the report's
+    fs::path work;       // the scenario and its frames
     int status = -1;
 };
 

@@ -461,9 +461,8 @@ const Case cases[] = {
      "CanvasWrapper::GetStringSize \"2\" 6 6 -> 36 48 for a team whose score is 3"},
 
     // What the host itself says of a command is the checker's answer too.
-    {"a frame that cannot be written",
-     [] { return checkerSays(KORVANE_PLUGIN_PATH, "canvas 0 0\nframe shot.png"); },
-     "2 (frame shot.png): cannot write shot.png: the canvas is empty"},
+    {"a plugin that throws as it loads", [] { return checkerSays(THROWING_PLUGIN_PATH, "load"); },
+     "1 (load): the plugin threw std::runtime_error: \"no \\u202ecanvas\""},
     {"an expect that fails", [] { return checkerSays(KORVANE_PLUGIN_PATH, "expect hooks 1"); },
      "1 (expect hooks 1): expected hooks 1, got 0"},
 };

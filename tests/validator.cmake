@@ -9,6 +9,8 @@
 #             with a test case for every check --list names
 #   TMPDIR    the temporary folder the validator is given
 #   STDOUT    optional: a file standard output goes to instead
+#   JUNIT_ERROR  optional: WORK/results.xml must be well-formed and hold the
+#             error that the plugin could not be loaded
 # It must end within five minutes: a validator that waits on a plugin for
 # ever fails here.
 string(REPLACE "|" ";" arguments "${ARGS}")
@@ -39,7 +41,7 @@ if(NOT printed MATCHES "${EXPECT}")
   message(FATAL_ERROR "the output does not match: ${EXPECT}")
 endif()
 
-if(STATUS EQUAL 0 OR STATUS EQUAL 1)
+if(STATUS EQUAL 0 OR STATUS EQUAL 1 OR JUNIT_ERROR)
   find_program(XMLLINT xmllint)
   if(NOT XMLLINT)
     message(FATAL_ERROR "xmllint is missing (libxml2-utils; scripts/setup.sh installs it)")
@@ -47,6 +49,12 @@ if(STATUS EQUAL 0 OR STATUS EQUAL 1)
   execute_process(COMMAND ${XMLLINT} --noout ${JUNIT} RESULT_VARIABLE invalid)
   if(invalid)
     message(FATAL_ERROR "${JUNIT} is not well-formed XML")
+  endif()
+  if(JUNIT_ERROR)
+    file(READ ${JUNIT} junit)
+    if(NOT junit MATCHES "<testcase name=\"plugin-library\"[^\n]*>\n      <error message=\"cannot load ")
+      message(FATAL_ERROR "${JUNIT} does not tell that the plugin could not be loaded")
+    endif()
   endif()
   execute_process(COMMAND ${HOST} --validate --list OUTPUT_VARIABLE listed)
   string(REGEX MATCHALL "(^|\n)[a-z-]+" names "${listed}")

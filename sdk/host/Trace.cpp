@@ -27,10 +27,6 @@ std::string_view floatText(float value) {
     return {entry.text, entry.size};
 }
 
-void TraceText::reserve(std::size_t capacity) {
-    if (capacity > static_cast<std::size_t>(limit_ - begin_)) grow(capacity - size());
-}
-
 void TraceText::grow(std::size_t needed) {
     const std::size_t size = this->size();
     const std::size_t capacity =
@@ -43,44 +39,14 @@ void TraceText::grow(std::size_t needed) {
     limit_ = begin_ + capacity;
 }
 
-namespace {
-// A batch is written once it holds this much; lines keep room to grow in,
-// so the buffer moves only for a line longer than the room.
-constexpr std::size_t batchSize = std::size_t{1} << 20;
-constexpr std::size_t lineRoom = std::size_t{64} << 10;
-}  // namespace
-
 void Trace::setSink(Sink sink) {
     sink_ = std::move(sink);
-    on_ = sink_ || writer_;
-}
-
-void Trace::setWriter(Writer writer) {
-    flush();
-    writer_ = std::move(writer);
-    on_ = sink_ || writer_;
-    if (writer_) text_.reserve(batchSize + lineRoom);
-}
-
-void Trace::flush() {
-    if (!writer_ || text_.size() == 0) return;
-    unwrittenSize_.store(0, std::memory_order_release);
-    writer_(text_.view());
-    text_.clear();
-    lineStart_ = 0;
+    on_ = static_cast<bool>(sink_);
 }
 
 void Trace::endLine() {
-    if (sink_) sink_(text_.view().substr(lineStart_));
-    if (!writer_) {
-        text_.clear();
-        return;
-    }
-    text_.push_back('\n');
-    lineStart_ = text_.size();
-    unwrittenData_.store(text_.data(), std::memory_order_release);
-    unwrittenSize_.store(text_.size(), std::memory_order_release);
-    if (text_.size() >= batchSize) flush();
+    sink_(text_.view());
+    text_.clear();
 }
 
 void Trace::marker(std::int64_t lineNumber, std::string_view command) {

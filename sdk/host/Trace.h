@@ -8,7 +8,6 @@
 // - TraceText: the buffer lines are built in
 // - Trace: where the lines go
 
-#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -148,7 +147,6 @@ public:
     std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
     std::string_view view() const { return {begin_, size()}; }
     void clear() { end_ = begin_; }
-    void reserve(std::size_t capacity);
 
 private:
     void grow(std::size_t needed);
@@ -161,28 +159,16 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Trace: where the lines go. Off, it costs one test per call. On, each line
-// goes to a sink as it is made (a test's or the report's), into a buffer of
-// lines that a writer takes about a MiB at a time (a file), or both.
+// goes to a sink as it is made: a test's, a trace file's, a child's channel.
 
 class SDK_API Trace {
 public:
     using Sink = std::function<void(std::string_view line)>;
-    using Writer = std::function<void(std::string_view lines)>;
 
-    // Each line, without its newline, goes to the sink as it is made.
+    // Each line, without its newline, goes to the sink as it is made; an
+    // empty sink switches the trace off.
     void setSink(Sink sink);
-    // Lines, each ending in a newline, go to the writer in batches and on
-    // flush(). An empty writer writes what is left first.
-    void setWriter(Writer writer);
-    void flush();
     bool on() const { return on_; }
-
-    // The whole lines buffered for the writer, read from a fatal-signal
-    // handler: no allocation, no lock.
-    std::string_view unwritten() const {
-        return {unwrittenData_.load(std::memory_order_acquire),
-                unwrittenSize_.load(std::memory_order_acquire)};
-    }
 
     // "Class::Method args..."
     template <class... Args>
@@ -211,18 +197,12 @@ public:
     void note(std::string_view text);
 
 private:
-    // Hands over the line just built at the end of text_.
+    // Hands over the line built in text_.
     void endLine();
 
     bool on_ = false;
     Sink sink_;
-    Writer writer_;
-    // The lines not yet written, if there is a writer, then the one being
-    // built, which starts at lineStart_.
-    TraceText text_;
-    std::size_t lineStart_ = 0;
-    std::atomic<const char*> unwrittenData_{nullptr};
-    std::atomic<std::size_t> unwrittenSize_{0};
+    TraceText text_;  // the line being built
 };
 
 }  // namespace sim

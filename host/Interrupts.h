@@ -1,0 +1,25 @@
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP (Ctrl-C and Ctrl-Break, closing the console,
+// on Windows) as a run sees them: noted when they come, so that the run can
+// write out what it has, then end as the signal would have ended it.
+
+namespace host {
+
+// From now on a first interrupt is noted; a second one ends the process at
+// once, as without this.
+void noteInterrupts();
+
+// An interrupt that came, as its signal number, or 0.
+int interruptSignal();
+
+// "SIGINT", "SIGTERM", "SIGHUP".
+const char* interruptName(int signal);
+
+// Ends the process as the signal would have: 128 + its number to a shell.
+[[noreturn]] void endAsInterrupted(int signal);
+
+// In a child process: interrupts are the parent's to handle.
+void ignoreInterrupts();
+
+}  // namespace host
