@@ -19,7 +19,7 @@ scripts/setup.sh tests
 echo "windows-check: cross-building into build-win"
 quietly build-win/configure.log cmake -S . -B build-win \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF -DKORVANE_FIXTURES=ON
 quietly build-win/build.log cmake --build build-win -j "$(nproc)"
 
 echo "windows-check: building the Linux tree"
@@ -186,6 +186,91 @@ for scenario in "${scenarios[@]}"; do
     for platform in linux windows; do
       sed "s/^/     $platform stderr: /" "$work/$name/$platform/stderr" | head -n 5
     done
+  fi
+done
+
+# --- Misbehaving plugins on both platforms ---
+
+# Each scenario of tests/hostile-plugins loads a plugin of tests/fixtures by
+# its name (@NAME@), built for each platform, in a folder of its own with a
+# folder "elsewhere" in it. The runs must end alike: the same exit status,
+# message, trace and frames, but for the plugin's path and the platform's
+# words for a crash.
+plugin_path() {  # PLATFORM NAME
+  if [ "$1" = linux ]; then
+    echo "$root/build/bin/lib$2-plugin.so"
+  else
+    winepath -w "$root/$bin/lib$2-plugin.dll"
+  fi
+}
+same_words() {  # FILE...: the plugin's path and a crash's words made alike
+  sed -i -E -e 's#"[^"]*lib([a-z-]+)-plugin\.(so|dll)"#"@\1@"#g' \
+    -e 's#[^ ]*lib([a-z-]+)-plugin\.(so|dll)#@\1@#g' -e 's/crashed: .*/crashed/' "$@"
+}
+play_hostile() {  # PLATFORM PROGRAM TEMPLATE; prints the exit status
+  local platform=$1 program=$2 out="$work/hostile-$(basename "$3" .txt)/$1" line
+  mkdir -p "$out/elsewhere"
+  while IFS= read -r line; do
+    if [[ $line =~ @([a-z-]+)@ ]]; then
+      local path
+      path=$(plugin_path "$platform" "${BASH_REMATCH[1]}")
+      line="load \"${path//\\/\\\\}\""
+    fi
+    printf '%s\n' "$line"
+  done <"$3" >"$out/s.txt"
+  local status=0
+  (cd "$out" && timeout 120 $program --trace trace.txt --frames frames s.txt >stdout 2>stderr) ||
+    status=$?
+  same_words "$out/trace.txt" "$out/stderr"
+  echo "$status"
+}
+for scenario in tests/hostile-plugins/*.txt; do
+  name=hostile-$(basename "$scenario" .txt)
+  linux_status=$(play_hostile linux "$root/build/bin/korvane-host" "$scenario")
+  windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe" "$scenario")
+  differences=$(compare "$work/$name/linux" "$work/$name/windows")
+  if [ "$linux_status" != "$windows_status" ]; then
+    differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
+  fi
+  if [ -z "$differences" ]; then
+    passed=$((passed + 1))
+    echo "ok   $scenario: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $scenario:"
+    sed 's/^/     /' <<<"${differences%$'\n'}"
+  fi
+done
+
+# The validator's look at a library whose start-up misbehaves, and a check
+# whose plugin ends its process: the same status and words on both.
+validate_hostile() {  # PLATFORM PROGRAM NAME ARGUMENTS...; prints the exit status
+  local platform=$1 program=$2 name=$3 out="$root/$work/validate-$3/$1"
+  shift 3
+  mkdir -p "$out"
+  local status=0 temporary=(TMPDIR="$out")
+  # Wine keeps its own files in TMPDIR: Windows programs take TMP.
+  [ "$platform" = windows ] && temporary=(TMP="$(winepath -w "$out")")
+  env "${temporary[@]}" timeout 300 $program --validate --seed 1 --strictness 1 --timeout 5 \
+    "$@" "$(plugin_path "$platform" "$name")" >"$out/stdout" 2>"$out/stderr" || status=$?
+  cat "$out/stdout" "$out/stderr" | sed -E -e 's/[0-9]+\.[0-9]+ s$/T s/' \
+    -e '/^  (the last lines|    |replay)/d' >"$out/said"
+  same_words "$out/said"
+  echo "$status"
+}
+for hostile in "start-up-exits" "start-up-crashes" "start-up-blocks" \
+               "exiting-in-load --check load-unload"; do
+  read -r -a words <<<"$hostile"
+  linux_status=$(validate_hostile linux "$root/build/bin/korvane-host" "${words[@]}")
+  windows_status=$(validate_hostile windows "wine $root/$bin/korvane-host.exe" "${words[@]}")
+  said="$work/validate-${words[0]}"
+  if [ "$linux_status" = "$windows_status" ] && cmp -s "$said/linux/said" "$said/windows/said"; then
+    passed=$((passed + 1))
+    echo "ok   the validator on ${words[0]}: exit $linux_status, $(head -n 2 "$said/linux/said" | tr '\n' ' ')"
+  else
+    failed=$((failed + 1))
+    echo "FAIL the validator on ${words[0]}: exit linux $linux_status, windows $windows_status"
+    diff "$said/linux/said" "$said/windows/said" | head -n 6 | sed 's/^/     /'
   fi
 done
 
