@@ -1,0 +1,28 @@
+#pragma once
+
+// The command line of korvane-host: one table of options for its commands,
+// so that the same mistake has the same words in each, and the usage is
+// read off the same table.
+
+#include <string>
+
+#include "Play.h"
+#include "Validate.h"
+
+namespace host {
+
+struct CommandLine {
+    enum class Command { Play, Validate, Help };
+    Command command = Command::Play;
+    PlayOptions play;
+    ValidateOptions validate;
+};
+
+// Reads ARGV into the command line. Returns what is wrong with it, for the
+// usage to follow ("--trace needs a file name"), or an empty text.
+std::string readCommandLine(int argc, char** argv, CommandLine& line);
+
+// "usage: korvane-host ...", every option with what it does.
+std::string usage();
+
+}  // namespace host

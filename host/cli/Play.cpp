@@ -1,0 +1,261 @@
+// korvane-host SCENARIO: the scenario parsed, the outputs fixed, the run in
+// a child process (or this one), its account written as it comes.
+//
+// Index
+//   Outputs      the trace file, the frames folder and the report, following the run
+//   The run      in this process, for a debugger
+//   play()       the whole command
+
+#include "Play.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "ChildRun.h"
+#include "Failure.h"
+#include "Host.h"
+#include "Interrupts.h"
+#include "OutputFolder.h"
+#include "Report.h"
+#include "Scenario.h"
+#include "TraceFile.h"
+
+namespace host {
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// Outputs
+//-----------------------------------------------------------------------------
+
+// Everything a run writes, fixed before it starts, and the messages it
+// prints; it hears the run as its observer.
+class Outputs final : public RunFollower {
+public:
+    Outputs(const PlayOptions& options, std::size_t commandCount)
+        : options_(options), commandCount_(commandCount), frames_(options.framesDirectory) {
+        if (!options.reportDirectory.empty()) {
+            report_.emplace(options.reportDirectory, options.scenarioPath);
+            // Frames in the current folder never go into a report inside it.
+            if (options.framesDirectory.empty()) {
+                frames_.keepOut(report_->folder(), "the report folder");
+            }
+        }
+    }
+
+    bool traced() const { return trace_.isOpen() || report_.has_value(); }
+    bool painted() const { return report_.has_value(); }
+    // The report files each trace line under its step: the lines before a
+    // step must come before it. The trace file alone takes them in any
+    // pieces.
+    bool linesBeforeEachStep() const override { return report_.has_value(); }
+
+    // Opens the trace and puts the report's page in place. Returns why it
+    // cannot, or an empty text.
+    std::string open() {
+        const std::string& scenario = options_.scenarioPath;
+        const std::string& trace = options_.tracePath;
+        frames_.keep(scenario, "the scenario");
+        if (report_) report_->keep(scenario, "the scenario");
+        if (!trace.empty()) {
+            if (trace == "-" && options_.outputWasClosed) {
+                return cannotWrite("standard output", std::strerror(EBADF));
+            }
+            if (trace != "-" && sameFile(trace, scenario)) {
+                return cannotWrite(trace, "it is the scenario");
+            }
+            if (std::string problem = trace_.open(trace); !problem.empty()) return problem;
+            if (trace != "-") {
+                frames_.keep(trace, "the trace");
+                if (report_) report_->keep(trace, "the trace");
+            }
+        }
+        if (!report_) return {};
+        pageProblem_ = report_->writeUnfinished();
+        return pageProblem_;
+    }
+
+    // The outputs could not be opened: nothing runs.
+    void refuse(const std::string& problem) {
+        say(problem);
+        if (report_) report_->scenarioRefused(problem);
+    }
+
+    void traceLine(std::string_view line) override {
+        if (trace_.isOpen()) trace_.write(line);
+        if (report_) report_->traceLine(line);
+    }
+
+    // A line never finished is never written.
+    void traceText(std::string_view text) override {
+        const std::size_t end = text.rfind('\n');
+        if (end == std::string_view::npos) {
+            unfinishedLine_ += text;
+            return;
+        }
+        if (unfinishedLine_.empty()) {
+            traceLines(text.substr(0, end + 1));
+        } else {
+            unfinishedLine_ += text.substr(0, end + 1);
+            traceLines(unfinishedLine_);
+        }
+        unfinishedLine_.assign(text.substr(end + 1));
+    }
+
+    void stepStarted(const Step& step) override {
+        line_ = step.line;
+        frameName_ = step.frameName;
+        if (report_) report_->stepStarted(step);
+    }
+
+    void stepEnded(std::string_view failure) override {
+        if (!failure.empty()) say(where() + std::string(failure));
+        if (report_) report_->stepEnded(failure);
+    }
+
+    void stepStopped(std::string_view reason) override {
+        stopped_ = true;
+        say(where() + std::string(reason));
+        if (report_) report_->stepStopped(reason);
+    }
+
+    void shutdownStarted() override { shuttingDown_ = true; }
+
+    void pluginLoaded(std::string_view name, std::string_view version) override {
+        if (report_) report_->pluginLoaded(name, version);
+    }
+
+    void framePainted(int width, int height, std::string_view png) override {
+        if (!frameName_.empty()) {
+            if (png.empty()) {
+                throw OutputError(cannotWrite(frames_.pathOf(frameName_), "the canvas is empty"));
+            }
+            frames_.write(frameName_, [&](const ByteWriter& out) { out(png.data(), png.size()); });
+        }
+        if (report_) report_->addPicture(width, height, png);
+    }
+
+    std::string checkpoint() override {
+        if (!trace_.problem().empty()) return trace_.problem();
+        if (const int signal = interruptSignal()) {
+            if (report_) report_->interrupted(interruptName(signal));
+            return std::string("interrupted by ") + interruptName(signal);
+        }
+        return {};
+    }
+
+    bool stopped() const { return stopped_; }
+
+    // The run is over with that status: the trace written out, the page
+    // replaced. Returns the final status.
+    int finish(int status) {
+        const std::string traceProblem = trace_.close();
+        if (!traceProblem.empty() && !stopped_) {
+            say(traceProblem);
+            status = 2;
+            if (report_) report_->outputFailed(traceProblem);
+        }
+        if (report_ && pageProblem_.empty()) {
+            if (const std::string problem = report_->write(status, commandCount_);
+                !problem.empty()) {
+                say(problem);
+                status = 2;
+            }
+        }
+        return status;
+    }
+
+private:
+    void traceLines(std::string_view lines) {
+        if (trace_.isOpen()) trace_.writeLines(lines);
+        if (!report_) return;
+        while (!lines.empty()) {
+            const std::size_t end = lines.find('\n');
+            report_->traceLine(lines.substr(0, end));
+            lines.remove_prefix(end + 1);
+        }
+    }
+
+    std::string where() const {
+        if (shuttingDown_) return options_.scenarioPath + ": at the end of the scenario: ";
+        if (line_ == 0) return options_.scenarioPath + ": ";
+        return options_.scenarioPath + ":" + std::to_string(line_) + ": ";
+    }
+
+    const PlayOptions& options_;
+    std::size_t commandCount_;
+    TraceFile trace_;
+    OutputFolder frames_;
+    std::optional<Report> report_;
+    std::string unfinishedLine_;
+    std::int64_t line_ = 0;
+    std::string frameName_;
+    std::string pageProblem_;  // the page could not be put in place
+    bool shuttingDown_ = false;
+    bool stopped_ = false;
+};
+
+//-----------------------------------------------------------------------------
+// The run
+//-----------------------------------------------------------------------------
+
+int runInThisProcess(const std::vector<Command>& commands, Outputs& outputs) {
+    Host host;
+    host.observer = &outputs;
+    host.paintEveryFrame = outputs.painted();
+    if (outputs.traced()) {
+        host.world.trace.setSink([&outputs](std::string_view line) { outputs.traceLine(line); });
+    }
+    return host.run(commands);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// play()
+//-----------------------------------------------------------------------------
+
+int play(const PlayOptions& options) {
+    noteInterrupts();
+    std::string source;
+    std::size_t commandCount = 0;
+    try {
+        source = readScenarioText(options.scenarioPath);
+        commandCount = countCommands(source, options.scenarioPath);
+    } catch (const ScenarioError& error) {
+        // Nothing runs: the message, and the report's page saying so.
+        say(error.what());
+        if (!options.reportDirectory.empty()) {
+            Report report(options.reportDirectory, options.scenarioPath);
+            report.scenarioRefused(error.what());
+            if (const std::string problem = report.write(2, 0); !problem.empty()) say(problem);
+        }
+        return 2;
+    }
+
+    Outputs outputs(options, commandCount);
+    if (const std::string problem = outputs.open(); !problem.empty()) {
+        outputs.refuse(problem);
+        return outputs.finish(2);
+    }
+    int status = 2;
+    try {
+        status = options.inProcess
+                     ? runInThisProcess(parseScenario(source, options.scenarioPath), outputs)
+                     : runInChild({options.scenarioPath, outputs.traced(), outputs.painted(),
+                                   options.tracePath == "-"},
+                                  source, outputs);
+    } catch (const std::runtime_error& error) {  // no child process could be started
+        outputs.stepStopped(error.what());
+    }
+    // Interrupted, the run ends as the signal would have ended it.
+    const int signal = interruptSignal();
+    status = outputs.finish(signal != 0 ? 128 + signal : status);
+    if (signal != 0) endAsInterrupted(signal);
+    return status;
+}
+
+}  // namespace host

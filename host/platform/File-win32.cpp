@@ -1,0 +1,50 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "File.h"
+#include "Utf8Path.h"
+
+namespace host {
+
+std::FILE* openStream(const std::string& path, const char* mode) {
+    try {
+        return _wfopen(pathFromUtf8(path).c_str(), pathFromUtf8(mode).c_str());
+    } catch (const std::filesystem::filesystem_error&) {
+        errno = EINVAL;  // not a name this system can hold
+        return nullptr;
+    }
+}
+
+int openForWriting(const std::string& path) {
+    try {
+        // Not inherited: a child process never holds what the host writes.
+        return _wopen(pathFromUtf8(path).c_str(),
+                      _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                      _S_IREAD | _S_IWRITE);
+    } catch (const std::filesystem::filesystem_error&) {
+        errno = EINVAL;
+        return -1;
+    }
+}
+
+int closeFile(int descriptor) { return _close(descriptor); }
+
+bool writeAll(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const int written =
+            _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+        if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = ENOSPC;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace host

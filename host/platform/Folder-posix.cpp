@@ -1,0 +1,118 @@
+// Folders on POSIX: held open as descriptors, the folders below opened one
+// below the other with openat, never through a link.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "File.h"
+#include "Escape.h"
+#include "Folder.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void refuse(int error) { throw FolderError(std::strerror(error)); }
+
+FileIdentity identityFrom(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Temporary files get their own short names, so that a long file name
+// cannot make one too long; the process id and a counter keep them apart.
+std::string temporaryName() {
+    static std::atomic<unsigned> counter{0};
+    return ".korvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+}  // namespace
+
+struct Folder::Os {
+    int descriptor = -1;
+    ~Os() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return identityFrom(status);
+}
+
+Folder::Folder(std::unique_ptr<Os> os) : os_(std::move(os)) {}
+Folder::~Folder() = default;
+Folder::Folder(Folder&& other) noexcept = default;
+Folder& Folder::operator=(Folder&& other) noexcept = default;
+
+Folder Folder::open(const std::string& path) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::create_directories(path, ignored);
+    auto os = std::make_unique<Os>();
+    os->descriptor = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (os->descriptor < 0) refuse(errno);
+    return Folder(std::move(os));
+}
+
+FileIdentity Folder::identity() const {
+    struct stat status {};
+    ::fstat(os_->descriptor, &status);
+    return identityFrom(status);
+}
+
+Folder Folder::below(const std::string& name) const {
+    const int here = os_->descriptor;
+    if (::mkdirat(here, name.c_str(), 0777) != 0 && errno != EEXIST) refuse(errno);
+    auto os = std::make_unique<Os>();
+    os->descriptor = ::openat(here, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (os->descriptor < 0) {
+        const int error = errno;
+        if (look(name).kind == Kind::Link) {
+            throw FolderError("the folder " + echoedPath(name) + " is a symbolic link");
+        }
+        refuse(error);
+    }
+    return Folder(std::move(os));
+}
+
+Folder::Entry Folder::look(const std::string& name) const {
+    struct stat status {};
+    if (::fstatat(os_->descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    if (S_ISLNK(status.st_mode)) return {Kind::Link, {}};
+    if (S_ISDIR(status.st_mode)) return {Kind::Folder, {}};
+    return {Kind::File, identityFrom(status)};
+}
+
+void Folder::replace(const std::string& name,
+                     const std::function<void(const ByteWriter&)>& produce) const {
+    const int here = os_->descriptor;
+    std::string temporary;
+    int out = -1;
+    while (out < 0) {
+        temporary = temporaryName();
+        out = ::openat(here, temporary.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST) refuse(errno);
+    }
+    try {
+        produce([out](const void* data, std::size_t size) {
+            if (!writeAll(out, static_cast<const char*>(data), size)) refuse(errno);
+        });
+        if (::close(std::exchange(out, -1)) != 0) refuse(errno);
+        if (::renameat(here, temporary.c_str(), here, name.c_str()) != 0) refuse(errno);
+    } catch (...) {
+        if (out >= 0) ::close(out);
+        ::unlinkat(here, temporary.c_str(), 0);
+        throw;
+    }
+}
+
+}  // namespace host

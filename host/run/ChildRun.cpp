@@ -1,0 +1,101 @@
+#include "ChildRun.h"
+
+#include <chrono>
+#include <new>
+#include <optional>
+
+#include "Failure.h"
+#include "Host.h"
+#include "OutputFolder.h"
+#include "Records.h"
+#include "RunRecords.h"
+#include "Scenario.h"
+
+namespace host {
+
+namespace {
+
+// How long the parent waits for the child's word before it looks again.
+constexpr std::chrono::milliseconds pollWait{20};
+// After its verdict a child has this long to end before it is ended.
+constexpr std::chrono::seconds endAfterVerdict{10};
+
+}  // namespace
+
+int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
+    ChildProcess child(
+        {std::string(playCommand), options.scenarioPath, options.traced ? "traced" : "untraced",
+         options.painted ? "painted" : "unpainted"},
+        {source, options.outputToErrors});
+    const auto traceText = [&follower](std::string_view text) { follower.traceText(text); };
+    const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
+    RecordReader reader;
+    std::optional<int> verdict;
+    bool pluginSeen = false;
+    std::optional<std::chrono::steady_clock::time_point> endBy;
+    while (child.wait(pollWait)) {
+        std::string stop;
+        // The lines before the last record seen: taken a large piece at a
+        // time where nothing needs them sooner, and before any stop.
+        std::uint64_t linesDue = 0;
+        try {
+            child.takeRecords(reader.received());
+            Record record;
+            while (!verdict && reader.next(record)) {
+                linesDue = record.lines;
+                if (follower.linesBeforeEachStep()) takeLines(linesDue);
+                pluginSeen = pluginSeen || record.kind == RecordKind::PluginLoaded;
+                verdict = replay(record, follower);
+            }
+            if (!verdict) stop = follower.checkpoint();
+        } catch (const OutputError& error) {
+            stop = error.what();
+        } catch (const BadRecord& error) {
+            stop = std::string("the run's child process sent a damaged record: ") + error.what();
+        }
+        takeLines(linesDue);
+        if (stop.empty() && !verdict) child.takeLinesBeforeNextRecord(traceText);
+        if (!stop.empty()) {
+            child.kill();
+            follower.stepStopped(stop);
+            return 2;
+        }
+        if (verdict) {
+            // Whatever the child does after its verdict cannot change the run.
+            const auto now = std::chrono::steady_clock::now();
+            if (!endBy) endBy = now + endAfterVerdict;
+            if (now >= *endBy) child.kill();
+        }
+    }
+    if (verdict) return *verdict;
+    takeLines(UINT64_MAX);  // all it wrote before it ended
+    follower.stepStopped((pluginSeen ? "the plugin " : "the run's child process ") +
+                         child.end().how);
+    return 2;
+}
+
+int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 4 || arguments[0] != playCommand) {
+        return couldNotRun("a run's child takes: play SCENARIO traced|untraced painted|unpainted");
+    }
+    const std::string scenarioPath(arguments[1]);
+    Host host;
+    RecordingObserver recorder(channel);
+    host.observer = &recorder;
+    host.paintEveryFrame = arguments[3] == "painted";
+    if (arguments[2] == "traced") {
+        host.world.trace.setSink([&channel](std::string_view line) { channel.writeLine(line); });
+    }
+    int status = 2;
+    try {
+        status = host.run(parseScenario(channel.input(), scenarioPath));
+    } catch (const ScenarioError& error) {  // the parent parsed it: not to happen
+        recorder.stepStopped(error.what());
+    } catch (const std::bad_alloc&) {
+        recorder.stepStopped("out of memory");
+    }
+    recorder.verdict(status);
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,48 @@
+#pragma once
+
+// A scenario run in a child process of this program, both sides of it. The
+// child runs the scenario on a host of its own and tells everything through
+// its channel: the trace's lines, then records of each step, the plugin,
+// the frames, and last its verdict. The parent replays it all to its own
+// follower, and says how the child ended when it ended without its verdict.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Channel.h"
+#include "RunObserver.h"
+
+namespace host {
+
+// The parent's observer of a run in a child.
+class RunFollower : public RunObserver {
+public:
+    // The trace's lines as the channel hands them on: whole lines, each
+    // with its newline, in pieces cut anywhere.
+    virtual void traceText(std::string_view text) = 0;
+    // Whether the lines before each step must be handed on before it; else
+    // they come in large pieces, and always before a stop.
+    virtual bool linesBeforeEachStep() const = 0;
+};
+
+struct ChildRunOptions {
+    std::string scenarioPath;     // as messages name it
+    bool traced = false;          // the trace's lines are wanted
+    bool painted = false;         // every frame is painted, not only those with a file
+    bool outputToErrors = false;  // the parent's standard output carries the trace
+};
+
+// Runs the scenario SOURCE in a child. Returns the exit status; the follower
+// hears every step, and why the run stopped when it stopped. Throws
+// std::runtime_error when no child process can be started.
+int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower);
+
+// The child's side: runs the scenario its parent shares. ARGUMENTS as
+// runInChild starts it ("play ..."), after the channel's handles.
+int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments);
+
+// The first of the child's arguments.
+inline constexpr std::string_view playCommand = "play";
+
+}  // namespace host

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pluginsdk/plugin.h"
+#include "Library.h"
+#include "PluginLibrary.h"
+#include "RunObserver.h"
+#include "Scenario.h"
+#include "World.h"
+
+namespace host {
+
+// A failure that stops the scenario: the plugin cannot be loaded, or it let
+// an exception out.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Calls into the plugin. An exception it lets out becomes a HostError "the
+// plugin threw TYPE: WHAT", its text as messages echo texts; running out of
+// memory stays std::bad_alloc, whoever ran out.
+template <class Call>
+void intoPlugin(Call&& call);
+
+// The simulated host: one world, at most one plugin loaded at a time.
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Runs a parsed scenario, a marker line in the trace before each
+    // command, telling the observer of each step. Returns the exit status: 0
+    // when every expect held, 1 when one failed, 2 when the scenario had to
+    // stop (the plugin cannot be loaded or let an exception out, an output
+    // failed, no memory is left); the observer hears why.
+    int run(const std::vector<Command>& commands);
+
+    // Carries out one command. Returns the failure of an expect, or an empty
+    // text; throws HostError when the scenario cannot go on.
+    std::string execute(const Command& command);
+
+    void load(const std::string& path);
+    // Unloads the plugin; afterwards none of its callbacks can run.
+    void unload();
+    bool loaded() const { return plugin_ != nullptr; }
+
+    sim::World world;
+    std::shared_ptr<CVarManagerWrapper> cvarManager;
+    std::shared_ptr<GameWrapper> gameWrapper;
+    // Never null: told of every step, plugin and painted frame.
+    RunObserver* observer;
+    // Every frame is painted for the observer, not only those with a file.
+    bool paintEveryFrame = false;
+
+private:
+    sim::Server& server(Slot slot);
+    void frame(const Command& command);
+
+    Library library_;
+    std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
+    void (*deleteMe_)() = nullptr;
+};
+
+// The exception being handled, as "the plugin threw TYPE: WHAT".
+std::string pluginThrew();
+
+template <class Call>
+void intoPlugin(Call&& call) {
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        throw HostError(pluginThrew());
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,417 @@
+// korvane-host --validate: the command line, a child process for each check
+// with its time limit, the report on standard output and the JUnit file.
+//
+// Index
+//   Listing        the checks
+//   The child      a check or a look at the library, told as records
+//   One check      running it and reading how it ended
+//   The run        every chosen check, the summary, the JUnit file
+
+#include "Validate.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <deque>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Channel.h"
+#include "CheckFiles.h"
+#include "Checks.h"
+#include "Failure.h"
+#include "Host.h"
+#include "JUnitReport.h"
+#include "Library.h"
+#include "OutputFolder.h"
+#include "PrivateFolder.h"
+#include "Records.h"
+
+namespace host {
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// Listing the checks
+//-----------------------------------------------------------------------------
+
+template <class Number>
+bool readNumber(std::string_view text, Number& number) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+void listChecks() {
+    std::size_t width = 0;
+    for (const Check& check : checks()) width = std::max(width, check.name.size());
+    for (const Check& check : checks()) {
+        std::printf("%-*s  %s\n", static_cast<int>(width), std::string(check.name).c_str(),
+                    std::string(check.description).c_str());
+    }
+}
+
+//-----------------------------------------------------------------------------
+// The child
+//-----------------------------------------------------------------------------
+
+// A check's account as records to the validator, which writes the files.
+class CheckRecorder final : public CheckOutput {
+public:
+    CheckRecorder(ParentChannel& channel, std::string base)
+        : channel_(channel), scenarioName_(std::move(base) + ".scenario") {}
+    const std::string& scenarioName() const override { return scenarioName_; }
+    void startScenario(std::string_view text) override {
+        channel_.writeRecord(
+            writer_.record(RecordKind::CheckScenario, channel_.linesWritten(), text));
+    }
+    void traceLine(std::string_view line) override { channel_.writeLine(line); }
+    void verdict(const Played& played) {
+        channel_.writeRecord(writer_.record(RecordKind::CheckVerdict, channel_.linesWritten(),
+                                            played.broken, played.figures));
+    }
+
+private:
+    ParentChannel& channel_;
+    std::string scenarioName_;
+    RecordWriter writer_;
+};
+
+std::string secondsText(double seconds, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, seconds);
+    return text;
+}
+
+// How long a child waits for the validator's word before it looks again.
+constexpr std::chrono::milliseconds pollWait{20};
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point started) {
+    return std::chrono::duration<double>(Clock::now() - started).count();
+}
+
+// A look at a library that takes longer than this is a start-up that hangs.
+constexpr double defaultProbeSeconds = 60;
+// After its verdict a child has this long to end.
+constexpr std::chrono::seconds endAfterVerdict{10};
+
+// What a child told before it ended, and how it ended.
+struct ChildRun {
+    std::optional<Played> verdict;  // the check's, or the probe's refusal as `broken`
+    bool timedOut = false;
+    ChildEnd end;
+    std::string damage;  // a record that was not as it should be
+    double seconds = 0;
+
+    // Whether it ended as a child should: its verdict told, then exit 0.
+    bool clean() const { return verdict && damage.empty() && end.exited && end.status == 0; }
+};
+
+// Runs a child with the arguments for at most timeLimit seconds, handing
+// what it writes to the files (none for a probe).
+ChildRun runChildOf(const std::vector<std::string>& arguments, double timeLimit,
+                    CheckFiles* files) {
+    ChildRun run;
+    const Clock::time_point started = Clock::now();
+    Clock::time_point deadline = started + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(timeLimit));
+    ChildProcess child(arguments, {});
+    // The trace's lines, cut anywhere by the channel, handed on whole.
+    std::string unfinishedLine;
+    const auto traceText = [&](std::string_view text) {
+        for (std::size_t newline; (newline = text.find('\n')) != std::string_view::npos;) {
+            unfinishedLine += text.substr(0, newline);
+            if (files) files->traceLine(unfinishedLine);
+            unfinishedLine.clear();
+            text.remove_prefix(newline + 1);
+        }
+        unfinishedLine += text;
+    };
+    const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
+    RecordReader reader;
+    while (child.wait(pollWait)) {
+        try {
+            child.takeRecords(reader.received());
+            Record record;
+            while (!run.verdict && reader.next(record)) {
+                takeLines(record.lines);
+                RecordFields& fields = record.fields;
+                if (record.kind == RecordKind::CheckScenario && files) {
+                    files->startScenario(fields.text());
+                } else if (record.kind == RecordKind::CheckVerdict ||
+                           record.kind == RecordKind::ProbeVerdict) {
+                    const std::string_view broken = fields.text();
+                    run.verdict =
+                        Played{std::string(broken), record.kind == RecordKind::CheckVerdict
+                                                        ? std::string(fields.text())
+                                                        : std::string()};
+                } else {
+                    throw BadRecord("a record no check writes");
+                }
+            }
+            if (!run.verdict) child.takeLinesBeforeNextRecord(traceText);
+        } catch (const BadRecord& error) {
+            run.damage = error.what();
+            child.kill();
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            child.kill();
+            run.timedOut = !run.verdict;
+            break;
+        }
+        if (run.verdict && run.seconds == 0) {
+            run.seconds = secondsSince(started);
+            deadline = Clock::now() + endAfterVerdict;
+        }
+    }
+    if (!run.verdict) {
+        run.seconds = secondsSince(started);
+        takeLines(UINT64_MAX);  // all it wrote before it ended
+    }
+    run.end = child.end();
+    return run;
+}
+
+// Opens the plugin's library in a child, as the host would, running nothing
+// of the plugin but its library's start-up, which may do anything. Returns
+// why it cannot be loaded, or an empty text.
+std::string whyUnloadable(const ValidateOptions& options) {
+    const double timeLimit = options.timeout > 0 ? options.timeout : defaultProbeSeconds;
+    ChildRun run;
+    try {
+        run = runChildOf({std::string(probeCommand), options.plugin}, timeLimit, nullptr);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    if (run.clean()) return run.verdict->broken;
+    const std::string library = "cannot load " + options.plugin + ": ";
+    if (run.timedOut) {
+        return library + "its start-up did not end within " + secondsText(timeLimit, "%g") + " s";
+    }
+    if (!run.damage.empty()) return library + "its start-up garbled what the host was told";
+    return library + (run.verdict ? "after it was opened, its process " : "its start-up ") +
+           run.end.how;
+}
+
+//-----------------------------------------------------------------------------
+// One check
+//-----------------------------------------------------------------------------
+
+// The report of a failure: why, the last lines of the trace, the replay.
+std::string failureReport(const std::string& why, const std::string& base,
+                          const std::deque<std::string>& lines, const std::string& plugin) {
+    std::string report = "  " + why + "\n";
+    if (lines.empty()) return report;
+    report += "  the last lines of " + base + ".trace:\n";
+    for (const std::string& line : lines) report += "    " + line + "\n";
+    return report + "  replay: " + programPath() + " --trace - " + base +
+           ".scenario  (its load lines name " + plugin + ")\n";
+}
+
+struct Outcome {
+    CheckResult result;
+    bool couldNotRun = false;  // the validator's fault, not the plugin's
+};
+
+// Why a check run in a child failed, or an empty text when it passed.
+std::string judge(const ChildRun& run, double timeLimit) {
+    if (run.timedOut) {
+        return "did not end within its time limit of " + secondsText(timeLimit, "%g") +
+               " s (--timeout sets it) and was ended";
+    }
+    if (!run.damage.empty()) return "the plugin garbled what the check told: " + run.damage;
+    if (!run.verdict) return "the plugin " + run.end.how;
+    if (!run.clean()) return "after the check, its process " + run.end.how;
+    return run.verdict->broken;
+}
+
+Outcome runOne(const Check& check, const ValidateOptions& options, const std::string& folder) {
+    using enum CheckResult::Verdict;
+    const std::string name(check.name);
+    const std::string base = (std::filesystem::path(folder) / name).string();
+    const std::string seed = std::to_string(options.seed);
+    const double timeLimit =
+        options.timeout > 0 ? options.timeout : check.secondsPerLevel * options.strictness;
+    CheckFiles files(base);
+    Outcome outcome;
+    CheckResult& result = outcome.result;
+    result.name = name;
+    std::string why;
+    std::string figures;
+    try {
+        if (options.inProcess) {
+            const Clock::time_point started = Clock::now();
+            const Played played =
+                check.play(options.seed, options.strictness, options.plugin, files);
+            result.seconds = secondsSince(started);
+            why = played.broken;
+            figures = played.figures;
+        } else {
+            const ChildRun run =
+                runChildOf({std::string(checkCommand), name, seed,
+                            std::to_string(options.strictness), base, options.plugin},
+                           timeLimit, &files);
+            result.seconds = run.seconds;
+            why = judge(run, timeLimit);
+            if (run.timedOut) result.verdict = TimedOut;
+            if (run.verdict) figures = run.verdict->figures;
+        }
+        files.finish();
+    } catch (const std::runtime_error& error) {  // a file or a child the check needs
+        why = "the check could not run: " + std::string(error.what());
+        outcome.couldNotRun = true;
+    }
+    if (result.verdict != TimedOut) result.verdict = why.empty() ? Passed : Failed;
+
+    const std::string took = secondsText(result.seconds, "%.2f") + " s";
+    switch (result.verdict) {
+    case Passed:
+        result.headline = "PASS " + name + " seed " + seed + " " + took;
+        if (!figures.empty()) result.report = "  " + figures + "\n";
+        break;
+    case TimedOut:
+        result.headline = "TIMEOUT " + name + " seed " + seed + " after " +
+                          secondsText(result.seconds, "%.1f") + " s";
+        result.report = failureReport(why, base, files.lastLines(), options.plugin);
+        break;
+    default:
+        result.headline = "FAIL " + name + " seed " + seed + " " + took;
+        result.report = failureReport(why, base, files.lastLines(), options.plugin);
+        break;
+    }
+    return outcome;
+}
+
+//-----------------------------------------------------------------------------
+// The run
+//-----------------------------------------------------------------------------
+
+// The status, or 2 when the report did not reach standard output in full.
+int endingOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return couldNotRun(cannotWrite("standard output"));
+    return status;
+}
+
+// Removes the private folder when it holds nothing to look at.
+void removeFolder(const std::string& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+int runChecks(const ValidateOptions& options) {
+    std::string folder;
+    try {
+        folder = makePrivateFolder();
+    } catch (const std::runtime_error& error) {
+        return couldNotRun(error.what());
+    }
+    // Opened before anything of the plugin runs, so that a file that cannot
+    // be made fails first, and a plugin that cannot be loaded is told there.
+    std::FILE* junit = nullptr;
+    if (!options.junitPath.empty()) {
+        junit = std::fopen(options.junitPath.c_str(), "wb");
+        if (!junit) {
+            const int status = couldNotRun(cannotWrite(options.junitPath));
+            removeFolder(folder);
+            return status;
+        }
+    }
+    const auto writeJunit = [&](const std::vector<CheckResult>& results, std::string_view error,
+                                int status) {
+        if (!junit) return status;
+        const std::string xml =
+            junitXml(results, options.seed, options.strictness, options.plugin, error);
+        const bool written = std::fwrite(xml.data(), 1, xml.size(), junit) == xml.size();
+        if (std::fclose(junit) != 0 || !written) return couldNotRun(cannotWrite(options.junitPath));
+        return status;
+    };
+
+    std::vector<CheckResult> results;
+    const std::string unloadable = whyUnloadable(options);
+    if (!unloadable.empty()) {
+        for (const Check& check : checks()) {
+            results.push_back({std::string(check.name), CheckResult::Verdict::NotRun, 0, {}, {}});
+        }
+        removeFolder(folder);
+        return writeJunit(results, unloadable, couldNotRun(unloadable));
+    }
+
+    int passed = 0;
+    int failed = 0;
+    bool couldNotRun = false;
+    for (const Check& check : checks()) {
+        if (!options.onlyCheck.empty() && check.name != options.onlyCheck) {
+            results.push_back(
+                {std::string(check.name), CheckResult::Verdict::NotChosen, 0, {}, {}});
+            continue;
+        }
+        Outcome outcome = runOne(check, options, folder);
+        const CheckResult& result = outcome.result;
+        std::printf("%s\n%s", result.headline.c_str(), result.report.c_str());
+        std::fflush(stdout);
+        couldNotRun = couldNotRun || outcome.couldNotRun;
+        if (result.verdict == CheckResult::Verdict::Passed) {
+            ++passed;
+            std::error_code ignored;
+            const std::filesystem::path base = std::filesystem::path(folder) / check.name;
+            std::filesystem::remove(base.string() + ".scenario", ignored);
+            std::filesystem::remove(base.string() + ".trace", ignored);
+        } else {
+            ++failed;
+        }
+        results.push_back(std::move(outcome.result));
+    }
+    std::printf("validate: %d passed, %d failed\n", passed, failed);
+    if (failed == 0) removeFolder(folder);
+    return endingOutput(writeJunit(results, {}, couldNotRun ? 2 : failed == 0 ? 0 : 1));
+}
+
+}  // namespace
+
+int checkAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    std::uint64_t seed = 0;
+    int strictness = 0;
+    const Check* check = arguments.size() == 6 ? findCheck(arguments[1]) : nullptr;
+    if (!check || !readNumber(arguments[2], seed) || !readNumber(arguments[3], strictness)) {
+        return couldNotRun("a check's child takes: check NAME SEED STRICTNESS BASE PLUGIN");
+    }
+    CheckRecorder recorder(channel, std::string(arguments[4]));
+    recorder.verdict(check->play(seed, strictness, std::string(arguments[5]), recorder));
+    return 0;
+}
+
+int probeAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    if (arguments.size() != 2) return couldNotRun("a library's look takes: probe PLUGIN");
+    Library library;
+    PluginExports exports;
+    const std::string refusal = openPlugin(library, std::string(arguments[1]), exports);
+    RecordWriter writer;
+    channel.writeRecord(writer.record(RecordKind::ProbeVerdict, channel.linesWritten(), refusal));
+    return 0;
+}
+
+int validate(ValidateOptions options) {
+    if (options.list) {
+        listChecks();
+        return endingOutput(0);
+    }
+    options.plugin = options.plugin.empty() ? defaultPluginPath()
+                                            : std::filesystem::absolute(options.plugin).string();
+    // The results go anywhere but over the plugin they judge.
+    if (!options.junitPath.empty() && sameFile(options.junitPath, options.plugin)) {
+        return couldNotRun(cannotWrite(options.junitPath, "it is the plugin under test"));
+    }
+    return runChecks(options);
+}
+
+}  // namespace host
