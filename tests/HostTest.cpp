@@ -59,7 +59,7 @@ protected:
     std::vector<std::string> pluginCalls() const {
         std::vector<std::string> calls;
         for (const auto& line : trace) {
-            if (line[0] != '#') calls.push_back(line);
+            if (!sim::Trace::isHostLine(line)) calls.push_back(line);
         }
         return calls;
     }

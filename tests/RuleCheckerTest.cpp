@@ -98,7 +98,7 @@ struct Outcome {
         addDrawable();
         before.drawables = 1;
         before.display = "1";
-        setText(host::displayName, "1");
+        setText(sim::hudVariable, "1");
         lines = matchFrame;
     }
     void replaceLine(std::string_view from, std::string_view to) {
@@ -211,7 +211,7 @@ const Case cases[] = {
      [] {
          Outcome outcome("unload");
          outcome.unloaded();
-         outcome.world.findCvar(host::displayName)
+         outcome.world.findCvar(sim::hudVariable)
              ->changeCallbacks.emplace_back([](std::string, CVarWrapper) {});
          return outcome.checkerSays();
      },
@@ -272,7 +272,7 @@ const Case cases[] = {
      [] {
          Outcome outcome("load");
          outcome.before = {false, 0, 0, "0", "1"};
-         outcome.setText(host::displayName, "1");
+         outcome.setText(sim::hudVariable, "1");
          return outcome.checkerSays();
      },
      "loading left the display variable at \"1\""},
@@ -280,7 +280,7 @@ const Case cases[] = {
      [] {
          Outcome outcome("unload");
          outcome.unloaded();
-         outcome.setText(host::displayName, "1");
+         outcome.setText(sim::hudVariable, "1");
          return outcome.checkerSays();
      },
      "unloading left the display variable at \"1\""},
@@ -322,7 +322,7 @@ const Case cases[] = {
          Outcome outcome("cvar overlayplugin_enabled 0");
          outcome.setText(host::settingName, "0");
          outcome.world.hooks.clear();
-         outcome.setText(host::displayName, "1");
+         outcome.setText(sim::hudVariable, "1");
          return outcome.checkerSays();
      },
      "switching off left the display variable at \"1\""},
@@ -368,7 +368,7 @@ const Case cases[] = {
     {"the game's display hidden after a stop event",
      [] {
          Outcome outcome("event \"" + matchEnded + "\"");
-         outcome.setText(host::displayName, "1");
+         outcome.setText(sim::hudVariable, "1");
          return outcome.checkerSays();
      },
      "a stop event left the display variable at \"1\""},

@@ -80,7 +80,7 @@ const Case cases[] = {
 
 TEST(SoakRule, GrowthIsALeakAndNothingElseIs) {
     for (const Case& c : cases) {
-        const std::string verdict = host::growth(rounds(c.at), "matches");
+        const std::string verdict = host::describeGrowth(rounds(c.at), "matches");
         if (c.growth.empty()) {
             EXPECT_EQ(verdict, "") << c.what;
         } else {
@@ -93,6 +93,6 @@ TEST(SoakRule, TooFewRoundsTellNothing) {
     // Fewer than ten rounds have no tenths to compare; nothing is read past them.
     std::vector<SoakSample> samples;
     for (std::size_t i = 0; i < 9; ++i) samples.push_back(memory(base + i * 1024 * kib));
-    EXPECT_EQ(host::growth(samples, "matches"), "");
-    EXPECT_EQ(host::growth({}, "matches"), "");
+    EXPECT_EQ(host::describeGrowth(samples, "matches"), "");
+    EXPECT_EQ(host::describeGrowth({}, "matches"), "");
 }

@@ -49,16 +49,18 @@ constexpr ChangingCall changingCalls[] = {
     {"CVarManagerWrapper::log", "log"},
 };
 
-// The host's own variable: the plugin sets it to hide the game's HUD.
-constexpr std::string_view hudVariable = "\"cl_rendering_scaleform_disabled\"";
-
 // What the page shows of a changing call's arguments.
 std::string changeDetails(std::string_view method, std::string_view arguments) {
     const std::string_view first = leadingString(arguments);
     if (method != "CVarWrapper::setValue") return escapeHtml(first);
     const std::string_view value = arguments.substr(std::min(arguments.size(), first.size() + 1));
     std::string details = escapeHtml(first) + " = " + escapeHtml(value);
-    if (first == hudVariable) {
+    static const std::string hud = [] {
+        std::string text;
+        sim::appendJson(text, sim::hudVariable);
+        return text;
+    }();
+    if (first == hud) {
         details +=
             sim::leadingInt(value) != 0 ? " (the game's HUD hidden)" : " (the game's HUD shown)";
     }
@@ -72,7 +74,8 @@ Report::Report(std::string directory, std::string scenarioName)
 
 void Report::traceLine(std::string_view line) {
     Entry& step = inStep_ ? step_ : closing_;
-    if (line.starts_with("# ")) return;  // the marker: the entry shows its command
+    // The marker: the entry shows its command.
+    if (line.starts_with(sim::Trace::markerPrefix)) return;
     appendEscaped(step.calls, line);
     step.calls += '\n';
     auto addChange = [&step](std::string_view kind, std::string details) {
@@ -86,8 +89,8 @@ void Report::traceLine(std::string_view line) {
         }
         ++change.count;
     };
-    if (line.starts_with("## ")) {
-        addChange("host", escapeHtml(line.substr(3)));
+    if (line.starts_with(sim::Trace::notePrefix)) {
+        addChange("host", escapeHtml(line.substr(sim::Trace::notePrefix.size())));
         return;
     }
     ++step.callCount;

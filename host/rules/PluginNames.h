@@ -1,15 +1,23 @@
 #pragma once
 
 // What the host's checks know of the plugin they check, from outside it: the
-// names of its setting, of the host's display variable, and of the six match
-// events it follows.
+// name of its setting and the texts it may be given, and the six match
+// events it follows. (The display variable it sets is the host's own:
+// sim::hudVariable.)
 
 #include <string_view>
 
 namespace host {
 
 inline constexpr std::string_view settingName = "overlayplugin_enabled";
-inline constexpr std::string_view displayName = "cl_rendering_scaleform_disabled";
+
+// Setting texts a person might mean as on or off, but that are not "0" or
+// "1".
+inline constexpr std::string_view ambiguousSettingTexts[] = {
+    "00",          "1.0", "true", "false",    " 1",  "",   "2",          "-1",
+    "01",          "+1",  "1 ",   "\t1",      "0x1", "-0", "2147483648", "-2147483649",
+    "99999999999", "abc", "1abc", "\xc3\xa9", "\n1", "on",
+};
 
 struct MatchEvent {
     std::string_view name;

@@ -7,6 +7,7 @@
 
 #include "PluginNames.h"
 #include "Trace.h"
+#include "World.h"
 
 namespace host {
 
@@ -45,15 +46,8 @@ std::string quoted(std::string_view text) {
 // same scenario everywhere.
 namespace {
 
-// Texts that a person might mean as on or off, but that are not "0" or "1".
-constexpr std::string_view oddTexts[] = {
-    "00",          "1.0", "true", "false",    " 1",  "",   "2",          "-1",
-    "01",          "+1",  "1 ",   "\t1",      "0x1", "-0", "2147483648", "-2147483649",
-    "99999999999", "abc", "1abc", "\xc3\xa9", "\n1", "on",
-};
-
 std::string randomText(Choices& choices) {
-    if (choices.below(4) != 0) return std::string(choices.pick(oddTexts));
+    if (choices.below(4) != 0) return std::string(choices.pick(ambiguousSettingTexts));
     std::string text(choices.below(8), '\0');
     for (char& c : text) c = static_cast<char>(choices.byte());
     return text;
@@ -105,7 +99,7 @@ std::string randomEvent(Choices& choices) {
 std::string randomSetting(Choices& choices) {
     std::string name(settingName);
     if (choices.below(4) == 0) {
-        constexpr std::string_view others[] = {displayName, "other_setting"};
+        constexpr std::string_view others[] = {sim::hudVariable, "other_setting"};
         name = choices.below(2) != 0 ? std::string(choices.pick(others)) : randomText(choices);
     }
     const std::string value =

@@ -54,12 +54,12 @@ const MatchEvent* findEvent(std::string_view name) {
 // asking for `wanted` it reads `wanted`, with the text it wrote or the one it
 // had.
 bool displayShows(const sim::World& world, const std::string& before, int wanted) {
-    const std::string text = textOf(world, displayName);
+    const std::string text = textOf(world, sim::hudVariable);
     return text == std::to_string(wanted) || (text == before && sim::leadingInt(text) == wanted);
 }
 
 std::string displayLeftAt(const sim::World& world) {
-    return " left the display variable at " + quoted(textOf(world, displayName));
+    return " left the display variable at " + quoted(textOf(world, sim::hudVariable));
 }
 
 // The team a score box shows, found in the game as the host has it: the first
@@ -355,7 +355,7 @@ RuleChecker::~RuleChecker() { host_.world.trace.setSink({}); }
 std::string RuleChecker::run(const Command& command) {
     const sim::World& world = host_.world;
     const StateBefore before{host_.loaded(), world.hooks.size(), world.drawables.size(),
-                             textOf(world, displayName), textOf(world, settingName)};
+                             textOf(world, sim::hudVariable), textOf(world, settingName)};
     host_.world.trace.marker(command.line, command.text);
     lines_.clear();
     const std::string where = std::to_string(command.line) + " (" + command.text + "): ";

@@ -73,9 +73,8 @@ std::string randomMatches(std::uint64_t seed, int strictness) {
 // Every pair of old and new setting texts, once a level, mostly in a match:
 // only exactly "0" to on switches on, and anything else to off switches off.
 std::string oddSettingTexts(std::uint64_t seed, int strictness) {
-    constexpr std::string_view texts[] = {"0",   "1",  "00",         "1.0", "true", " 1",
-                                          "",    "2",  "-1",         "01",  "+1",   "1 ",
-                                          "0x1", "-0", "2147483648", "abc"};
+    std::vector<std::string_view> texts{"0", "1"};
+    texts.insert(texts.end(), std::begin(ambiguousSettingTexts), std::end(ambiguousSettingTexts));
     Choices choices = Choices::seeded(seed, 4096 * static_cast<std::size_t>(strictness));
     std::string text = std::string(matchWorld) + "load\n";
     for (int round = 0; round < strictness; ++round) {

@@ -37,7 +37,7 @@ std::string measured(const Measure& measure, std::size_t value) {
 
 }  // namespace
 
-std::string growth(const std::vector<SoakSample>& samples, std::string_view rounds) {
+std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_view rounds) {
     const Measure measures[] = {
         {"the heap in use", &SoakSample::memory, true},
         {"the number of event hooks", &SoakSample::hooks, false},
@@ -230,7 +230,7 @@ Played soak(std::uint64_t seed, int strictness, const std::string& plugin, Check
             }
             afterMatches.push_back(sampleOf(host.world));
         }
-        broken = growth(afterMatches, "matches");
+        broken = describeGrowth(afterMatches, "matches");
         if (broken.empty()) {
             playRound(host, {{"unload"}}, 0, output, traced);
             for (int number = 1; number <= cycles; ++number) {
@@ -242,7 +242,7 @@ Played soak(std::uint64_t seed, int strictness, const std::string& plugin, Check
                 }
                 afterCycles.push_back(sampleOf(host.world));
             }
-            broken = growth(afterCycles, "load/unload cycles");
+            broken = describeGrowth(afterCycles, "load/unload cycles");
         }
         figures = std::to_string(matches * framesPerMatch) + " frames in " +
                   std::to_string(matches) + " matches, " + std::to_string(afterCycles.size()) +

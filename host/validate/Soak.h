@@ -42,7 +42,7 @@ inline constexpr std::size_t memoryGrowthBound = 64 * 1024;
 // held in the second tenth, by more than memoryGrowthBound for memory and by
 // anything for a count. The first tenth is left out: caches fill there.
 // Returns how it grew, or an empty text.
-std::string growth(const std::vector<SoakSample>& samples, std::string_view rounds);
+std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_view rounds);
 
 // Plays the soak on a host of its own with the plugin at that path. The
 // scenario holds the round in progress, loading the plugin first, and the

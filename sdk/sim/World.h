@@ -68,6 +68,9 @@ struct Canvas {
     Image* picture = nullptr;  // painted into when the frame is kept
 };
 
+// The host's own console variable, "1" while the game hides its HUD.
+inline constexpr std::string_view hudVariable = "cl_rendering_scaleform_disabled";
+
 // Reads the leading integer of a text: blanks, a sign, digits; saturated to
 // the int range so that every platform reads the same value.
 SDK_API int leadingInt(std::string_view text);

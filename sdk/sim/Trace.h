@@ -196,6 +196,11 @@ public:
     // "## text": the host's own remarks.
     void note(std::string_view text);
 
+    // How a marker and a note begin; a plugin's call never begins with '#'.
+    static constexpr std::string_view markerPrefix = "# ";
+    static constexpr std::string_view notePrefix = "## ";
+    static bool isHostLine(std::string_view line) { return line.starts_with('#'); }
+
 private:
     // Hands over the line built in text_.
     void endLine();

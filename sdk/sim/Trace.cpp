@@ -51,7 +51,7 @@ void Trace::endLine() {
 
 void Trace::marker(std::int64_t lineNumber, std::string_view command) {
     if (!on_) return;
-    text_.append("# ", 2);
+    text_.append(markerPrefix);
     appendValue(text_, static_cast<long long>(lineNumber));
     text_.append(": ", 2);
     text_.append(command);
@@ -60,7 +60,7 @@ void Trace::marker(std::int64_t lineNumber, std::string_view command) {
 
 void Trace::note(std::string_view text) {
     if (!on_) return;
-    text_.append("## ", 3);
+    text_.append(notePrefix);
     text_.append(text);
     endLine();
 }

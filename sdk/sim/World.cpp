@@ -29,7 +29,7 @@ int leadingInt(std::string_view text) {
 World::World() {
     assert(currentWorld == nullptr && "one world a process");
     currentWorld = this;
-    registerCvar("cl_rendering_scaleform_disabled", "0");
+    registerCvar(hudVariable, "0");
 }
 
 World::~World() { currentWorld = nullptr; }
