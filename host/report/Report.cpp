@@ -258,55 +258,59 @@ void Report::finishStep(std::string_view verdict, const std::string& message) {
     entries_ += entryBody(step_) + "</li>\n";
 }
 
-std::string Report::summary(int status, std::size_t commandCount) const {
-    std::string outcome;
-    std::string_view mark = "ok";
-    if (!interruption_.empty()) {
-        outcome = "interrupted by " + interruption_;
-        mark = "stopped";
-    } else if (status == 0) {
-        outcome = "ran, every expect held";
-    } else if (status == 1) {
-        outcome = "ran, " + std::to_string(failedExpects_) +
-                  (failedExpects_ == 1 ? " expect failed" : " expects failed");
-        mark = "failed";
-    } else {
-        outcome = stepCount_ == 0                                  ? "could not run"
-                  : stopReason_.empty() && !outputProblem_.empty() ? "ran, its output incomplete"
-                                                                   : "could not run to the end";
-        mark = "stopped";
+// The outcome's words and its colour: "ok", "failed" or "stopped".
+std::pair<std::string, std::string_view> Report::outcome(int status) const {
+    if (!interruption_.empty()) return {"interrupted by " + interruption_, "stopped"};
+    if (status == 0) return {"ran, every expect held", "ok"};
+    if (status == 1) {
+        return {"ran, " + std::to_string(failedExpects_) +
+                    (failedExpects_ == 1 ? " expect failed" : " expects failed"),
+                "failed"};
     }
-    std::string html = heading() + "<tr><th>outcome</th><td class=\"outcome-" + std::string(mark) +
-                       "\">" + outcome + " (exit status " + std::to_string(status) +
-                       ")</td></tr>\n<tr><th>steps</th><td>" + std::to_string(stepCount_);
-    if (stepCount_ != commandCount) html += " of " + std::to_string(commandCount) + " commands";
-    html += "</td></tr>\n<tr><th>frames</th><td>" + std::to_string(frameCount_) +
-            "</td></tr>\n<tr><th>host calls</th><td>" + std::to_string(callCount_) +
-            "</td></tr>\n</table>\n";
+    if (stepCount_ == 0) return {"could not run", "stopped"};
+    if (stopReason_.empty() && !outputProblem_.empty())
+        return {"ran, its output incomplete", "stopped"};
+    return {"could not run to the end", "stopped"};
+}
+
+// What went wrong with the run as a whole, above its steps.
+std::string Report::banners(std::size_t commandCount) const {
+    std::string html;
     if (!refusal_.empty()) {
         html += "<p class=\"banner\">Nothing ran: " + escapeHtml(refusal_) + "</p>\n";
     }
     if (!outputProblem_.empty()) {
         html += "<p class=\"banner\">After the run: " + escapeHtml(outputProblem_) + "</p>\n";
     }
-    const std::size_t notRun = commandCount - stepCount_;
-    const std::string after = ". This page shows what ran; " + std::to_string(notRun) +
-                              (notRun == 1 ? " command" : " commands") + " after it did not run.";
     if (stoppedAt_ != 0) {
+        const std::size_t notRun = commandCount - stepCount_;
         const std::string line = "<a href=\"#line-" + std::to_string(stoppedAt_) + "\">line " +
                                  std::to_string(stoppedAt_) + "</a>";
         html += "<p class=\"banner\">" +
                 (interruption_.empty()
                      ? "The run stopped at " + line + ": " + escapeHtml(stopReason_)
                      : "The run was interrupted by " + interruption_ + " at " + line) +
-                after + "</p>\n";
+                ". This page shows what ran; " + std::to_string(notRun) +
+                (notRun == 1 ? " command" : " commands") + " after it did not run.</p>\n";
     } else if (!stopReason_.empty()) {
         html +=
             "<p class=\"banner\">The run stopped after the last command, as the host shut "
             "down: " +
             escapeHtml(stopReason_) + ".</p>\n";
     }
-    return html + "</header>\n";
+    return html;
+}
+
+std::string Report::summary(int status, std::size_t commandCount) const {
+    const auto [words, mark] = outcome(status);
+    std::string html = heading() + "<tr><th>outcome</th><td class=\"outcome-" + std::string(mark) +
+                       "\">" + words + " (exit status " + std::to_string(status) +
+                       ")</td></tr>\n<tr><th>steps</th><td>" + std::to_string(stepCount_);
+    if (stepCount_ != commandCount) html += " of " + std::to_string(commandCount) + " commands";
+    html += "</td></tr>\n<tr><th>frames</th><td>" + std::to_string(frameCount_) +
+            "</td></tr>\n<tr><th>host calls</th><td>" + std::to_string(callCount_) +
+            "</td></tr>\n</table>\n";
+    return html + banners(commandCount) + "</header>\n";
 }
 
 // The page's top: the scenario and the plugins, up to the outcome.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "OutputFolder.h"
@@ -75,6 +76,8 @@ private:
     static std::string entryBody(const Entry& entry);
     // verdict: "held", "failed", "stopped" or empty
     void finishStep(std::string_view verdict, const std::string& message);
+    std::pair<std::string, std::string_view> outcome(int status) const;
+    std::string banners(std::size_t commandCount) const;
     std::string summary(int status, std::size_t commandCount) const;
     std::string heading() const;
     std::string page(const std::string& body) const;

@@ -22,54 +22,85 @@ constexpr std::chrono::seconds endAfterVerdict{10};
 
 }  // namespace
 
-int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
-    ChildProcess child(
-        {std::string(playCommand), options.scenarioPath, options.traced ? "traced" : "untraced",
-         options.painted ? "painted" : "unpainted"},
-        {source, options.outputToErrors});
-    const auto traceText = [&follower](std::string_view text) { follower.traceText(text); };
-    const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
-    RecordReader reader;
-    std::optional<int> verdict;
-    bool pluginSeen = false;
-    std::optional<std::chrono::steady_clock::time_point> endBy;
-    while (child.wait(pollWait)) {
+namespace {
+
+// What the parent reads of its child's run, handed on to the follower in
+// the order it happened.
+class Reading {
+public:
+    Reading(ChildProcess& child, RunFollower& follower) : child_(child), follower_(follower) {}
+
+    // Hands on what came since: each record after the lines before it.
+    // Returns why the run must stop now, or an empty text.
+    std::string takeWhatCame() {
         std::string stop;
         // The lines before the last record seen: taken a large piece at a
         // time where nothing needs them sooner, and before any stop.
         std::uint64_t linesDue = 0;
         try {
-            child.takeRecords(reader.received());
+            child_.takeRecords(reader_.received());
             Record record;
-            while (!verdict && reader.next(record)) {
+            while (!verdict && reader_.next(record)) {
                 linesDue = record.lines;
-                if (follower.linesBeforeEachStep()) takeLines(linesDue);
+                if (follower_.linesBeforeEachStep()) takeLines(linesDue);
                 pluginSeen = pluginSeen || record.kind == RecordKind::PluginLoaded;
-                verdict = replay(record, follower);
+                verdict = replay(record, follower_);
             }
-            if (!verdict) stop = follower.checkpoint();
+            if (!verdict) stop = follower_.checkpoint();
         } catch (const OutputError& error) {
             stop = error.what();
         } catch (const BadRecord& error) {
             stop = std::string("the run's child process sent a damaged record: ") + error.what();
         }
         takeLines(linesDue);
-        if (stop.empty() && !verdict) child.takeLinesBeforeNextRecord(traceText);
-        if (!stop.empty()) {
+        if (stop.empty() && !verdict) {
+            child_.takeLinesBeforeNextRecord(
+                [this](std::string_view text) { follower_.traceText(text); });
+        }
+        return stop;
+    }
+
+    // Once the child ended: every line it wrote.
+    void takeTheRest() { takeLines(UINT64_MAX); }
+
+    std::optional<int> verdict;  // the run's exit status, once the child told it
+    bool pluginSeen = false;
+
+private:
+    void takeLines(std::uint64_t end) {
+        child_.takeLines(end, [this](std::string_view text) { follower_.traceText(text); });
+    }
+
+    ChildProcess& child_;
+    RunFollower& follower_;
+    RecordReader reader_;
+};
+
+}  // namespace
+
+int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
+    ChildProcess child(
+        {std::string(playCommand), options.scenarioPath, options.traced ? "traced" : "untraced",
+         options.painted ? "painted" : "unpainted"},
+        {source, options.outputToErrors});
+    Reading reading(child, follower);
+    std::optional<std::chrono::steady_clock::time_point> endBy;
+    while (child.wait(pollWait)) {
+        if (const std::string stop = reading.takeWhatCame(); !stop.empty()) {
             child.kill();
             follower.stepStopped(stop);
             return 2;
         }
-        if (verdict) {
+        if (reading.verdict) {
             // Whatever the child does after its verdict cannot change the run.
             const auto now = std::chrono::steady_clock::now();
             if (!endBy) endBy = now + endAfterVerdict;
             if (now >= *endBy) child.kill();
         }
     }
-    if (verdict) return *verdict;
-    takeLines(UINT64_MAX);  // all it wrote before it ended
-    follower.stepStopped((pluginSeen ? "the plugin " : "the run's child process ") +
+    if (reading.verdict) return *reading.verdict;
+    reading.takeTheRest();
+    follower.stepStopped((reading.pluginSeen ? "the plugin " : "the run's child process ") +
                          child.end().how);
     return 2;
 }

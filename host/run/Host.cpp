@@ -116,6 +116,24 @@ void Host::frame(const Command& command) {
 
 std::string Host::execute(const Command& command) {
     switch (command.op) {
+    case Op::Load:
+        load(command.libraryPath.empty() ? defaultPluginPath() : command.libraryPath);
+        return {};
+    case Op::Unload: unload(); return {};
+    case Op::Cvar:
+        intoPlugin([&] { world.setCvar(command.cvarName, command.cvarText); });
+        return {};
+    case Op::Event: intoPlugin([&] { world.fireEvent(command.eventName); }); return {};
+    case Op::Frame: frame(command); return {};
+    case Op::ExpectCvar:
+    case Op::ExpectHooks:
+    case Op::ExpectDrawables: return failedExpectation(command);
+    default: changeGame(command); return {};
+    }
+}
+
+void Host::changeGame(const Command& command) {
+    switch (command.op) {
     case Op::Canvas: world.canvasSize = command.canvasSize; break;
     case Op::InGame: world.inGame = command.on; break;
     case Op::Online: world.inOnlineGame = command.on; break;
@@ -125,20 +143,7 @@ std::string Host::execute(const Command& command) {
     case Op::ServerSeconds: server(command.slot).seconds = command.seconds; break;
     case Op::ServerTeamsNull: server(command.slot).teams.reset(); break;
     case Op::ServerTeamsEmpty: server(command.slot).teams.emplace(); break;
-    case Op::ServerTeam: {
-        auto& teams = server(command.slot).teams;
-        if (!teams) teams.emplace();
-        while (teams->size() <= static_cast<std::size_t>(command.teamIndex)) {
-            sim::Team team;
-            team.teamNum = static_cast<std::uint8_t>(teams->size());
-            teams->push_back(team);
-        }
-        sim::Team& team = (*teams)[static_cast<std::size_t>(command.teamIndex)];
-        if (command.teamNumber) team.teamNum = static_cast<std::uint8_t>(*command.teamNumber);
-        if (command.teamScore) team.score = *command.teamScore;
-        if (command.teamColor) team.color = *command.teamColor;
-        break;
-    }
+    case Op::ServerTeam: changeTeam(command); break;
     case Op::ServerPlayerNull: server(command.slot).player.reset(); break;
     case Op::ServerPlayer:
         server(command.slot).player.emplace().teamNum =
@@ -147,14 +152,28 @@ std::string Host::execute(const Command& command) {
     case Op::CarNone: world.car.reset(); break;
     case Op::CarNoBoost: world.car.emplace(); break;
     case Op::CarBoost: world.car.emplace().boost.emplace().amount = command.boost; break;
-    case Op::Load:
-        load(command.libraryPath.empty() ? defaultPluginPath() : command.libraryPath);
-        break;
-    case Op::Unload: unload(); break;
-    case Op::Cvar: intoPlugin([&] { world.setCvar(command.cvarName, command.cvarText); }); break;
-    case Op::Event: intoPlugin([&] { world.fireEvent(command.eventName); }); break;
-    case Op::Frame: frame(command); break;
-    case Op::ExpectCvar: {
+    default: break;
+    }
+}
+
+// The teams up to the index are made as needed: a new team's number is its
+// index.
+void Host::changeTeam(const Command& command) {
+    auto& teams = server(command.slot).teams;
+    if (!teams) teams.emplace();
+    while (teams->size() <= static_cast<std::size_t>(command.teamIndex)) {
+        sim::Team team;
+        team.teamNum = static_cast<std::uint8_t>(teams->size());
+        teams->push_back(team);
+    }
+    sim::Team& team = (*teams)[static_cast<std::size_t>(command.teamIndex)];
+    if (command.teamNumber) team.teamNum = static_cast<std::uint8_t>(*command.teamNumber);
+    if (command.teamScore) team.score = *command.teamScore;
+    if (command.teamColor) team.color = *command.teamColor;
+}
+
+std::string Host::failedExpectation(const Command& command) const {
+    if (command.op == Op::ExpectCvar) {
         const std::string expected =
             "expected cvar " + echoed(command.cvarName) + " " + echoed(command.cvarText);
         const sim::CVar* cvar = world.findCvar(command.cvarName);
@@ -162,16 +181,11 @@ std::string Host::execute(const Command& command) {
         if (cvar->text == command.cvarText) return {};
         return expected + ", got " + echoed(cvar->text);
     }
-    case Op::ExpectHooks:
-    case Op::ExpectDrawables: {
-        const bool hooks = command.op == Op::ExpectHooks;
-        const std::size_t count = hooks ? world.hooks.size() : world.drawables.size();
-        if (count == static_cast<std::size_t>(command.expectedCount)) return {};
-        return std::string("expected ") + (hooks ? "hooks " : "drawables ") +
-               std::to_string(command.expectedCount) + ", got " + std::to_string(count);
-    }
-    }
-    return {};
+    const bool hooks = command.op == Op::ExpectHooks;
+    const std::size_t count = hooks ? world.hooks.size() : world.drawables.size();
+    if (count == static_cast<std::size_t>(command.expectedCount)) return {};
+    return std::string("expected ") + (hooks ? "hooks " : "drawables ") +
+           std::to_string(command.expectedCount) + ", got " + std::to_string(count);
 }
 
 int Host::run(const std::vector<Command>& commands) {

@@ -62,6 +62,11 @@ public:
 
 private:
     sim::Server& server(Slot slot);
+    // The game as the host reports it: canvas, games, servers, teams, car.
+    void changeGame(const Command& command);
+    void changeTeam(const Command& command);
+    // An expect's failure, or an empty text.
+    std::string failedExpectation(const Command& command) const;
     void frame(const Command& command);
 
     Library library_;

@@ -61,24 +61,46 @@ void appendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
+// The four hex digits at line[at].
+std::uint32_t hex4(std::string_view line, std::size_t at) {
+    if (at + 4 > line.size()) throw std::invalid_argument("incomplete \\u escape");
+    std::uint32_t code = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const int digit = hexDigit(line[k]);
+        if (digit < 0) throw std::invalid_argument("bad \\u escape");
+        code = code * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return code;
+}
+
+// The code point of the \u escape whose digits start at line[i], a
+// surrogate pair taken whole; i ends past it.
+std::uint32_t readUnicodeEscape(std::string_view line, std::size_t& i) {
+    std::uint32_t code = hex4(line, i);
+    i += 4;
+    if (code >= 0xDC00 && code <= 0xDFFF) {
+        throw std::invalid_argument("unpaired surrogate in \\u escape");
+    }
+    if (code < 0xD800 || code > 0xDBFF) return code;
+    if (i + 1 >= line.size() || line[i] != '\\' || line[i + 1] != 'u') {
+        throw std::invalid_argument("unpaired surrogate in \\u escape");
+    }
+    const std::uint32_t low = hex4(line, i + 2);
+    if (low < 0xDC00 || low > 0xDFFF) {
+        throw std::invalid_argument("unpaired surrogate in \\u escape");
+    }
+    i += 6;
+    return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+}
+
 // Reads the JSON string literal that starts at line[i] == '"'; i ends past
 // the closing quote.
 std::string readJsonString(std::string_view line, std::size_t& i) {
     std::string out;
-    auto hex4 = [&](std::size_t at) {
-        if (at + 4 > line.size()) throw std::invalid_argument("incomplete \\u escape");
-        std::uint32_t code = 0;
-        for (std::size_t k = at; k < at + 4; ++k) {
-            int digit = hexDigit(line[k]);
-            if (digit < 0) throw std::invalid_argument("bad \\u escape");
-            code = code * 16 + static_cast<std::uint32_t>(digit);
-        }
-        return code;
-    };
     ++i;
     while (true) {
         if (i >= line.size()) throw std::invalid_argument("unterminated string");
-        char c = line[i++];
+        const char c = line[i++];
         if (c == '"') return out;
         if (static_cast<unsigned char>(c) < 0x20) {
             throw std::invalid_argument("control character in string");
@@ -88,7 +110,7 @@ std::string readJsonString(std::string_view line, std::size_t& i) {
             continue;
         }
         if (i >= line.size()) throw std::invalid_argument("unterminated string");
-        char escape = line[i++];
+        const char escape = line[i++];
         switch (escape) {
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
@@ -98,28 +120,9 @@ std::string readJsonString(std::string_view line, std::size_t& i) {
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
-        case 'u': {
-            std::uint32_t code = hex4(i);
-            i += 4;
-            if (code >= 0xD800 && code <= 0xDBFF) {
-                if (i + 1 >= line.size() || line[i] != '\\' || line[i + 1] != 'u') {
-                    throw std::invalid_argument("unpaired surrogate in \\u escape");
-                }
-                std::uint32_t low = hex4(i + 2);
-                if (low < 0xDC00 || low > 0xDFFF) {
-                    throw std::invalid_argument("unpaired surrogate in \\u escape");
-                }
-                i += 6;
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                throw std::invalid_argument("unpaired surrogate in \\u escape");
-            }
-            appendUtf8(out, code);
-            break;
-        }
-        default: {
+        case 'u': appendUtf8(out, readUnicodeEscape(line, i)); break;
+        default:
             throw std::invalid_argument("bad escape \\" + echoedPath(std::string_view(&escape, 1)));
-        }
         }
     }
 }
@@ -209,8 +212,6 @@ std::string frameNameProblem(std::string_view name) {
 
 namespace {
 
-std::string quote(std::string_view word) { return echoed(word); }
-
 // For a number beyond the double range, whether it is too large rather than
 // too small. Its magnitude is far from 1 either way, so the place of its
 // first significant digit and its exponent decide.
@@ -248,7 +249,7 @@ public:
 
     void end() const {
         if (!done())
-            throw std::invalid_argument("unexpected " + quote(peek()) + "; usage: " + usage_);
+            throw std::invalid_argument("unexpected " + echoed(peek()) + "; usage: " + usage_);
     }
 
     [[noreturn]] void fail() const { throw std::invalid_argument("usage: " + usage_); }
@@ -260,7 +261,7 @@ public:
         if (error != std::errc() || end != text.data() + text.size() || value < min ||
             value > max) {
             throw std::invalid_argument("expected an integer from " + std::to_string(min) + " to " +
-                                        std::to_string(max) + ", got " + quote(text));
+                                        std::to_string(max) + ", got " + echoed(text));
         }
         return value;
     }
@@ -287,7 +288,7 @@ public:
         auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
         if (rest.empty() || rest[0] == '+' || rest[0] == '-' || end != rest.data() + rest.size() ||
             (error != std::errc() && error != std::errc::result_out_of_range)) {
-            throw std::invalid_argument("expected a number, got " + quote(text));
+            throw std::invalid_argument("expected a number, got " + echoed(text));
         }
         if (error == std::errc::result_out_of_range) {
             // As strtod: infinity above the double range, zero below it.
@@ -307,7 +308,7 @@ public:
         const std::string& text = word();
         if (text == "on") return true;
         if (text == "off") return false;
-        throw std::invalid_argument("expected on or off, got " + quote(text));
+        throw std::invalid_argument("expected on or off, got " + echoed(text));
     }
 
 private:
@@ -320,6 +321,35 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+// The fields of "server SLOT team I": each given once, in any order.
+void parseTeam(Arguments& args, Command& command) {
+    command.op = Op::ServerTeam;
+    command.teamIndex = args.integer(0, 255);
+    while (!args.done()) {
+        const std::string& field = args.word();
+        auto once = [&](bool given) {
+            if (given) throw std::invalid_argument(echoed(field) + " given twice");
+        };
+        if (field == "num") {
+            once(command.teamNumber.has_value());
+            command.teamNumber = args.integer(0, 255);
+        } else if (field == "score") {
+            once(command.teamScore.has_value());
+            command.teamScore = args.anyInt();
+        } else if (field == "color") {
+            once(command.teamColor.has_value());
+            LinearColor color;
+            color.R = args.real();
+            color.G = args.real();
+            color.B = args.real();
+            color.A = args.real();
+            command.teamColor = color;
+        } else {
+            throw std::invalid_argument("expected num, score or color, got " + echoed(field));
+        }
+    }
+}
+
 void parseServer(Arguments& args, Command& command) {
     const std::string& slot = args.word();
     if (slot == "local") {
@@ -327,7 +357,7 @@ void parseServer(Arguments& args, Command& command) {
     } else if (slot == "online") {
         command.slot = Slot::Online;
     } else {
-        throw std::invalid_argument("expected local or online, got " + quote(slot));
+        throw std::invalid_argument("expected local or online, got " + echoed(slot));
     }
     const std::string& what = args.word();
     if (what == "null") {
@@ -342,34 +372,10 @@ void parseServer(Arguments& args, Command& command) {
         } else if (kind == "empty") {
             command.op = Op::ServerTeamsEmpty;
         } else {
-            throw std::invalid_argument("expected null or empty, got " + quote(kind));
+            throw std::invalid_argument("expected null or empty, got " + echoed(kind));
         }
     } else if (what == "team") {
-        command.op = Op::ServerTeam;
-        command.teamIndex = args.integer(0, 255);
-        while (!args.done()) {
-            const std::string& field = args.word();
-            auto once = [&](bool given) {
-                if (given) throw std::invalid_argument(quote(field) + " given twice");
-            };
-            if (field == "num") {
-                once(command.teamNumber.has_value());
-                command.teamNumber = args.integer(0, 255);
-            } else if (field == "score") {
-                once(command.teamScore.has_value());
-                command.teamScore = args.anyInt();
-            } else if (field == "color") {
-                once(command.teamColor.has_value());
-                LinearColor color;
-                color.R = args.real();
-                color.G = args.real();
-                color.B = args.real();
-                color.A = args.real();
-                command.teamColor = color;
-            } else {
-                throw std::invalid_argument("expected num, score or color, got " + quote(field));
-            }
-        }
+        parseTeam(args, command);
     } else if (what == "player") {
         if (args.peek() == "null") {
             args.word();
@@ -380,7 +386,7 @@ void parseServer(Arguments& args, Command& command) {
         }
     } else {
         throw std::invalid_argument("expected null, seconds, teams, team or player, got " +
-                                    quote(what));
+                                    echoed(what));
     }
 }
 
@@ -394,89 +400,95 @@ void parseExpect(Arguments& args, Command& command) {
         command.op = what == "hooks" ? Op::ExpectHooks : Op::ExpectDrawables;
         command.expectedCount = args.integer(0, std::numeric_limits<int>::max());
     } else {
-        throw std::invalid_argument("expected cvar, hooks or drawables, got " + quote(what));
+        throw std::invalid_argument("expected cvar, hooks or drawables, got " + echoed(what));
     }
 }
 
-Command parseCommand(const std::vector<std::string>& words) {
-    const std::string& name = words[0];
-    Command command;
-    auto parse = [&](std::string usage, auto&& body) {
-        Arguments args(words, std::move(usage));
-        body(args);
-        args.end();
-    };
-    if (name == "canvas") {
-        parse("canvas W H", [&](Arguments& args) {
-            command.op = Op::Canvas;
-            command.canvasSize.X = args.integer(0, 16384);
-            command.canvasSize.Y = args.integer(0, 16384);
-        });
-    } else if (name == "ingame" || name == "online") {
-        parse(name + " on|off", [&](Arguments& args) {
-            command.op = name == "ingame" ? Op::InGame : Op::Online;
-            command.on = args.onOff();
-        });
-    } else if (name == "server") {
-        parse(
-            "server local|online null | seconds N | teams null|empty | team I [num N] [score S] "
-            "[color R G B A] | player null|N",
-            [&](Arguments& args) { parseServer(args, command); });
-    } else if (name == "car") {
-        parse("car none | noboost | boost F", [&](Arguments& args) {
-            const std::string& kind = args.word();
-            if (kind == "none") {
-                command.op = Op::CarNone;
-            } else if (kind == "noboost") {
-                command.op = Op::CarNoBoost;
-            } else if (kind == "boost") {
-                command.op = Op::CarBoost;
-                command.boost = args.real();
-            } else {
-                throw std::invalid_argument("expected none, noboost or boost, got " + quote(kind));
-            }
-        });
-    } else if (name == "load") {
-        parse("load [PATH]", [&](Arguments& args) {
-            command.op = Op::Load;
-            if (args.done()) return;
-            command.libraryPath = args.word();
-            if (command.libraryPath.empty()) throw std::invalid_argument("an empty library path");
-            if (command.libraryPath.find('\0') != std::string::npos) {
-                throw std::invalid_argument("a NUL in the library path");
-            }
-        });
-    } else if (name == "frame") {
-        parse("frame [PNG]", [&](Arguments& args) {
-            command.op = Op::Frame;
-            if (args.done()) return;
-            command.frameName = args.word();
-            const std::string problem = frameNameProblem(command.frameName);
-            if (!problem.empty()) {
-                throw std::invalid_argument("cannot use " + quote(command.frameName) + ": " +
-                                            problem);
-            }
-        });
-    } else if (name == "unload") {
-        parse("unload", [&](Arguments&) { command.op = Op::Unload; });
-    } else if (name == "cvar") {
-        parse("cvar NAME VALUE", [&](Arguments& args) {
-            command.op = Op::Cvar;
-            command.cvarName = args.word();
-            command.cvarText = args.word();
-        });
-    } else if (name == "event") {
-        parse("event NAME", [&](Arguments& args) {
-            command.op = Op::Event;
-            command.eventName = args.word();
-        });
-    } else if (name == "expect") {
-        parse("expect cvar NAME VALUE | hooks N | drawables N",
-              [&](Arguments& args) { parseExpect(args, command); });
+void parseCanvas(Arguments& args, Command& command) {
+    command.op = Op::Canvas;
+    command.canvasSize.X = args.integer(0, 16384);
+    command.canvasSize.Y = args.integer(0, 16384);
+}
+
+void parseCar(Arguments& args, Command& command) {
+    const std::string& kind = args.word();
+    if (kind == "none") {
+        command.op = Op::CarNone;
+    } else if (kind == "noboost") {
+        command.op = Op::CarNoBoost;
+    } else if (kind == "boost") {
+        command.op = Op::CarBoost;
+        command.boost = args.real();
     } else {
-        throw std::invalid_argument("unknown command " + quote(name));
+        throw std::invalid_argument("expected none, noboost or boost, got " + echoed(kind));
     }
-    return command;
+}
+
+void parseLoad(Arguments& args, Command& command) {
+    command.op = Op::Load;
+    if (args.done()) return;
+    command.libraryPath = args.word();
+    if (command.libraryPath.empty()) throw std::invalid_argument("an empty library path");
+    if (command.libraryPath.find('\0') != std::string::npos) {
+        throw std::invalid_argument("a NUL in the library path");
+    }
+}
+
+void parseFrame(Arguments& args, Command& command) {
+    command.op = Op::Frame;
+    if (args.done()) return;
+    command.frameName = args.word();
+    const std::string problem = frameNameProblem(command.frameName);
+    if (!problem.empty()) {
+        throw std::invalid_argument("cannot use " + echoed(command.frameName) + ": " + problem);
+    }
+}
+
+// Each command: its name, its usage in messages, and how its arguments are
+// read into the command.
+struct CommandForm {
+    std::string_view name;
+    std::string_view usage;
+    void (*parse)(Arguments& args, Command& command);
+};
+
+// clang-format off
+constexpr CommandForm commandForms[] = {
+    {"canvas", "canvas W H", parseCanvas},
+    {"ingame", "ingame on|off",
+     [](Arguments& args, Command& command) { command.op = Op::InGame; command.on = args.onOff(); }},
+    {"online", "online on|off",
+     [](Arguments& args, Command& command) { command.op = Op::Online; command.on = args.onOff(); }},
+    {"server",
+     "server local|online null | seconds N | teams null|empty | team I [num N] [score S] "
+     "[color R G B A] | player null|N",
+     parseServer},
+    {"car", "car none | noboost | boost F", parseCar},
+    {"load", "load [PATH]", parseLoad},
+    {"unload", "unload", [](Arguments&, Command& command) { command.op = Op::Unload; }},
+    {"cvar", "cvar NAME VALUE",
+     [](Arguments& args, Command& command) {
+         command.op = Op::Cvar;
+         command.cvarName = args.word();
+         command.cvarText = args.word();
+     }},
+    {"event", "event NAME",
+     [](Arguments& args, Command& command) { command.op = Op::Event; command.eventName = args.word(); }},
+    {"frame", "frame [PNG]", parseFrame},
+    {"expect", "expect cvar NAME VALUE | hooks N | drawables N", parseExpect},
+};
+// clang-format on
+
+Command parseCommand(const std::vector<std::string>& words) {
+    for (const CommandForm& form : commandForms) {
+        if (words[0] != form.name) continue;
+        Command command;
+        Arguments args(words, std::string(form.usage));
+        form.parse(args, command);
+        args.end();
+        return command;
+    }
+    throw std::invalid_argument("unknown command " + echoed(words[0]));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ std::string settingLine(std::string_view text) {
 // sometimes a start event and a frame between them, sometimes a load or
 // unload twice.
 std::string loadUnload(std::uint64_t seed, int strictness) {
-    const int rounds = 100 * strictness;
+    const int rounds = loadUnloadRounds * strictness;
     Choices choices = Choices::seeded(seed, 8 * static_cast<std::size_t>(rounds));
     std::string text(matchWorld);
     for (int round = 0; round < rounds; ++round) {
@@ -57,8 +57,8 @@ std::string loadUnload(std::uint64_t seed, int strictness) {
 // a hundred random commands a level (which may load and unload again
 // themselves), then unloaded.
 std::string randomMatches(std::uint64_t seed, int strictness) {
-    const int matches = 20 * strictness;
-    const std::size_t commands = 100 * static_cast<std::size_t>(strictness);
+    const int matches = randomMatchCount * strictness;
+    const std::size_t commands = randomCommandsPerMatch * static_cast<std::size_t>(strictness);
     // Enough for the longest commands: random lines end when choices run out.
     Choices choices = Choices::seeded(seed, 64 * matches * commands);
     std::string text;
@@ -94,7 +94,7 @@ std::string oddSettingTexts(std::uint64_t seed, int strictness) {
 // Sixty rounds a level of unloading between the frames of a running match,
 // drawn or not; then frames and events with no plugin; then loading again.
 std::string unloadMidFrames(std::uint64_t seed, int strictness) {
-    const int rounds = 60 * strictness;
+    const int rounds = unloadMidFrameRounds * strictness;
     Choices choices = Choices::seeded(seed, 16 * static_cast<std::size_t>(rounds));
     std::string text(matchWorld);
     for (int round = 0; round < rounds; ++round) {

@@ -13,6 +13,12 @@
 
 namespace host {
 
+// What one strictness level plays; the level multiplies it.
+inline constexpr int loadUnloadRounds = 100;
+inline constexpr int randomMatchCount = 20;
+inline constexpr int randomCommandsPerMatch = 100;
+inline constexpr int unloadMidFrameRounds = 60;
+
 // One of the events that start (or stop) the overlay, as a scenario line.
 std::string eventLine(Choices& choices, bool starts);
 // The plugin's setting changed to the text, as a scenario line.

@@ -1,5 +1,7 @@
 #include "Checks.h"
 
+#include <utility>
+
 #include "CheckScenarios.h"
 #include "Host.h"
 #include "RuleChecker.h"
@@ -11,8 +13,8 @@ namespace {
 
 // A scenario played command by command, the rules checked after each.
 template <std::string (*scenarioOf)(std::uint64_t seed, int strictness)>
-Played playScenario(std::uint64_t seed, int strictness, const std::string& plugin,
-                    CheckOutput& output) {
+CheckResult playScenario(std::uint64_t seed, int strictness, const std::string& plugin,
+                         CheckOutput& output) {
     const std::string scenario = loadingPlugin(scenarioOf(seed, strictness), plugin);
     output.startScenario(scenario);
     Host host;
@@ -29,35 +31,67 @@ Played playScenario(std::uint64_t seed, int strictness, const std::string& plugi
     }
     if (!broken.empty()) host.world.trace.note("broken: " + broken);
     output.throwIfFailed();
-    return {broken, {}};
+    return played(broken, {});
 }
 
+// clang-format off
 constexpr Check table[] = {
-    {"load-unload",
-     "a hundred loads and unloads a level, the setting on or off, sometimes a match and a frame "
-     "between",
-     60, playScenario<loadUnload>},
-    {"random-matches",
-     "twenty matches a level, each followed by a hundred random commands a level like the "
-     "fuzzer's",
-     300, playScenario<randomMatches>},
-    {"odd-setting-texts",
+    {"load-unload", 60, {loadUnloadRounds},
+     "{} loads and unloads a level, the setting on or off, sometimes a match and a frame between",
+     playScenario<loadUnload>},
+    {"random-matches", 300, {randomMatchCount, randomCommandsPerMatch},
+     "{} matches a level, each followed by {} random commands a level like the fuzzer's",
+     playScenario<randomMatches>},
+    {"odd-setting-texts", 60, {},
      "every pair of old and new setting texts (\"0\", \"00\", \"1.0\", \"true\", \" 1\", \"\", "
      "\"2\", \"-1\", ...), in and out of a match, once a level",
-     60, playScenario<oddSettingTexts>},
-    {"unload-mid-frames",
-     "sixty rounds a level of unloading between the frames of a running match, then frames and "
+     playScenario<oddSettingTexts>},
+    {"unload-mid-frames", 60, {unloadMidFrameRounds},
+     "{} rounds a level of unloading between the frames of a running match, then frames and "
      "events with no plugin, then loading again",
-     60, playScenario<unloadMidFrames>},
-    {"soak",
-     "a million frames in a thousand matches and a hundred load/unload cycles a level; fails when "
-     "memory or the host's live objects grow with them",
-     300, soak},
+     playScenario<unloadMidFrames>},
+    {"soak", 300, {soakMatches * framesPerMatch, soakMatches, soakCycles},
+     "{} frames in {} matches and {} load/unload cycles a level; fails when memory or the "
+     "host's live objects grow with them",
+     soak},
 };
+// clang-format on
+
+// A count as the descriptions say it.
+std::string spelled(long long count) {
+    constexpr std::pair<long long, std::string_view> words[] = {
+        {20, "twenty"},       {60, "sixty"},          {100, "a hundred"},
+        {1000, "a thousand"}, {1000000, "a million"},
+    };
+    for (const auto& [number, word] : words) {
+        if (number == count) return std::string(word);
+    }
+    return std::to_string(count);
+}
 
 }  // namespace
 
 std::span<const Check> checks() { return table; }
+
+CheckResult played(std::string broken, std::string figures) {
+    CheckResult result;
+    result.verdict = broken.empty() ? CheckResult::Verdict::Passed : CheckResult::Verdict::Failed;
+    result.why = std::move(broken);
+    result.figures = std::move(figures);
+    return result;
+}
+
+std::string description(const Check& check) {
+    std::string text;
+    std::string_view rest = check.describing;
+    for (long long count : check.counts) {
+        const std::size_t at = rest.find("{}");
+        if (at == std::string_view::npos) break;
+        text.append(rest.substr(0, at)).append(spelled(count));
+        rest.remove_prefix(at + 2);
+    }
+    return text.append(rest);
+}
 
 const Check* findCheck(std::string_view name) {
     for (const Check& check : table) {

@@ -7,17 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace host {
+#include "CheckResult.h"
 
-struct CheckResult {
-    // NotRun: the plugin's library could not be loaded.
-    enum class Verdict { Passed, Failed, TimedOut, NotChosen, NotRun };
-    std::string name;
-    Verdict verdict = Verdict::NotChosen;
-    double seconds = 0;
-    std::string headline;  // "PASS load-unload seed 1 0.08 s"
-    std::string report;    // what follows the headline: why, the last lines, the replay
-};
+namespace host {
 
 // One test case per check, in one test suite; the run's seed, strictness and
 // plugin as its properties, each case's seed as its own. A failure or

@@ -76,7 +76,6 @@ std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_v
 
 namespace {
 
-constexpr int framesPerMatch = 1000;
 constexpr int framesPerCycle = 10;
 
 // A round of the soak: scenario lines, each played `times` times in a row.
@@ -195,70 +194,108 @@ void playRound(Host& host, const Round& round, std::size_t first, CheckOutput& o
 
 }  // namespace
 
-Played soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckOutput& output) {
-    const int matches = 1000 * strictness;
-    const int cycles = 100 * strictness;
-    Choices choices = Choices::seeded(seed, 64 * static_cast<std::size_t>(matches + cycles));
-    const std::string loadLine = "load " + quoted(plugin);
-    std::vector<SoakSample> afterMatches;
-    std::vector<SoakSample> afterCycles;
-    afterMatches.reserve(static_cast<std::size_t>(matches));
-    afterCycles.reserve(static_cast<std::size_t>(cycles));
+namespace {
 
-    Host host;
-    const sim::Trace::Sink traced = [&output](std::string_view line) { output.traceLine(line); };
-    host.world.trace.setSink(traced);
-    std::string broken;
-    std::string figures;
-    std::string where;
-    try {
-        // The plugin stays loaded through the matches, as in a day's play;
-        // each match's scenario loads it first, for a replay. Each sample is
-        // taken once its round is gone.
+// The soak as it plays: a host of its own, its trace going to the check's
+// output, the choices, and the samples after each round.
+class Soak {
+public:
+    Soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckOutput& output)
+        : matches_(soakMatches * strictness),
+          cycles_(soakCycles * strictness),
+          choices_(Choices::seeded(seed, 64 * static_cast<std::size_t>(matches_ + cycles_))),
+          loadLine_("load " + quoted(plugin)),
+          output_(output),
+          traced_([&output](std::string_view line) { output.traceLine(line); }) {
+        host_.world.trace.setSink(traced_);
+        afterMatches_.reserve(static_cast<std::size_t>(matches_));
+        afterCycles_.reserve(static_cast<std::size_t>(cycles_));
+    }
+    ~Soak() { host_.world.trace.setSink({}); }
+
+    sim::Trace& trace() { return host_.world.trace; }
+    // The round being played, for a failure of the host: "match 12: ".
+    const std::string& where() const { return where_; }
+
+    // The plugin stays loaded through the matches, as in a day's play; each
+    // match's scenario loads it first, for a replay. Each sample is taken
+    // once its round is gone. Returns how memory or a count grew, or "".
+    std::string playMatches() {
         {
             Round setUp;
-            add(setUp, settingLine("1") + loadLine);
-            playRound(host, setUp, 0, output, traced);
+            add(setUp, settingLine("1") + loadLine_);
+            playRound(host_, setUp, 0, output_, traced_);
         }
-        const SoakSample start = sampleOf(host.world);
-        for (int number = 1; number <= matches; ++number) {
-            where = "match " + std::to_string(number) + ": ";
+        start_ = sampleOf(host_.world);
+        for (int number = 1; number <= matches_; ++number) {
+            where_ = "match " + std::to_string(number) + ": ";
             {
-                Round round = {{loadLine}};
-                addMatch(round, choices);
-                playRound(host, round, 1, output, traced);
+                Round round = {{loadLine_}};
+                addMatch(round, choices_);
+                playRound(host_, round, 1, output_, traced_);
             }
-            afterMatches.push_back(sampleOf(host.world));
+            afterMatches_.push_back(sampleOf(host_.world));
         }
-        broken = describeGrowth(afterMatches, "matches");
-        if (broken.empty()) {
-            playRound(host, {{"unload"}}, 0, output, traced);
-            for (int number = 1; number <= cycles; ++number) {
-                where = "load/unload cycle " + std::to_string(number) + ": ";
-                {
-                    Round round;
-                    addCycle(round, choices, loadLine);
-                    playRound(host, round, 0, output, traced);
-                }
-                afterCycles.push_back(sampleOf(host.world));
-            }
-            broken = describeGrowth(afterCycles, "load/unload cycles");
-        }
-        figures = std::to_string(matches * framesPerMatch) + " frames in " +
-                  std::to_string(matches) + " matches, " + std::to_string(afterCycles.size()) +
-                  " load/unload cycles; the heap in use: " + kibibytes(start.memory) +
-                  " at the start, " + kibibytes(afterMatches.back().memory) + " after the matches" +
-                  (afterCycles.empty()
-                       ? ""
-                       : ", " + kibibytes(afterCycles.back().memory) + " after the cycles");
-        host.world.trace.note("result: " + figures);
-    } catch (const HostError& error) {
-        broken = where + error.what();
+        return describeGrowth(afterMatches_, "matches");
     }
-    if (!broken.empty()) host.world.trace.note("broken: " + broken);
+
+    // Then a load, a short match and an unload, again and again.
+    std::string playCycles() {
+        playRound(host_, {{"unload"}}, 0, output_, traced_);
+        for (int number = 1; number <= cycles_; ++number) {
+            where_ = "load/unload cycle " + std::to_string(number) + ": ";
+            {
+                Round round;
+                addCycle(round, choices_, loadLine_);
+                playRound(host_, round, 0, output_, traced_);
+            }
+            afterCycles_.push_back(sampleOf(host_.world));
+        }
+        return describeGrowth(afterCycles_, "load/unload cycles");
+    }
+
+    std::string figures() const {
+        std::string text =
+            std::to_string(matches_ * framesPerMatch) + " frames in " + std::to_string(matches_) +
+            " matches, " + std::to_string(afterCycles_.size()) +
+            " load/unload cycles; the heap in use: " + kibibytes(start_.memory) +
+            " at the start, " + kibibytes(afterMatches_.back().memory) + " after the matches";
+        if (afterCycles_.empty()) return text;
+        return text + ", " + kibibytes(afterCycles_.back().memory) + " after the cycles";
+    }
+
+private:
+    const int matches_;
+    const int cycles_;
+    Choices choices_;
+    const std::string loadLine_;
+    CheckOutput& output_;
+    const sim::Trace::Sink traced_;
+    Host host_;
+    std::string where_;
+    SoakSample start_;
+    std::vector<SoakSample> afterMatches_;
+    std::vector<SoakSample> afterCycles_;
+};
+
+}  // namespace
+
+CheckResult soak(std::uint64_t seed, int strictness, const std::string& plugin,
+                 CheckOutput& output) {
+    Soak soak(seed, strictness, plugin, output);
+    std::string broken;
+    std::string figures;
+    try {
+        broken = soak.playMatches();
+        if (broken.empty()) broken = soak.playCycles();
+        figures = soak.figures();
+        soak.trace().note("result: " + figures);
+    } catch (const HostError& error) {
+        broken = soak.where() + error.what();
+    }
+    if (!broken.empty()) soak.trace().note("broken: " + broken);
     output.throwIfFailed();
-    host.world.trace.setSink({});
-    return {broken, figures};
+    return played(broken, figures);
 }
 
 }  // namespace host

@@ -31,6 +31,12 @@ struct SoakSample {
 
 SoakSample sampleOf(const sim::World& world);
 
+// What one strictness level of the soak plays; the level multiplies the
+// matches and the cycles.
+inline constexpr int soakMatches = 1000;
+inline constexpr int framesPerMatch = 1000;
+inline constexpr int soakCycles = 100;
+
 // How far memory may grow from the second tenth of a soak to the last
 // before it counts as a leak: allocator noise stays far below it, and a
 // leak of 100 bytes a match goes past it in a thousand matches.
@@ -49,6 +55,7 @@ std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_v
 // trace that round's calls, frames left out. Returns the growth found as
 // broken, and its figures, which also end the trace as a "## result: "
 // note. Throws WriteError.
-Played soak(std::uint64_t seed, int strictness, const std::string& plugin, CheckOutput& output);
+CheckResult soak(std::uint64_t seed, int strictness, const std::string& plugin,
+                 CheckOutput& output);
 
 }  // namespace host

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Channel.h"
@@ -33,6 +34,7 @@
 #include "OutputFolder.h"
 #include "PrivateFolder.h"
 #include "Records.h"
+#include "File.h"
 
 namespace host {
 
@@ -53,7 +55,7 @@ void listChecks() {
     for (const Check& check : checks()) width = std::max(width, check.name.size());
     for (const Check& check : checks()) {
         std::printf("%-*s  %s\n", static_cast<int>(width), std::string(check.name).c_str(),
-                    std::string(check.description).c_str());
+                    description(check).c_str());
     }
 }
 
@@ -72,9 +74,9 @@ public:
             writer_.record(RecordKind::CheckScenario, channel_.linesWritten(), text));
     }
     void traceLine(std::string_view line) override { channel_.writeLine(line); }
-    void verdict(const Played& played) {
+    void verdict(const CheckResult& result) {
         channel_.writeRecord(writer_.record(RecordKind::CheckVerdict, channel_.linesWritten(),
-                                            played.broken, played.figures));
+                                            result.why, result.figures));
     }
 
 private:
@@ -104,8 +106,8 @@ constexpr double defaultProbeSeconds = 60;
 constexpr std::chrono::seconds endAfterVerdict{10};
 
 // What a child told before it ended, and how it ended.
-struct ChildRun {
-    std::optional<Played> verdict;  // the check's, or the probe's refusal as `broken`
+struct ChildAccount {
+    std::optional<CheckResult> verdict;  // the check's; a probe's refusal as a failure
     bool timedOut = false;
     ChildEnd end;
     std::string damage;  // a record that was not as it should be
@@ -117,9 +119,9 @@ struct ChildRun {
 
 // Runs a child with the arguments for at most timeLimit seconds, handing
 // what it writes to the files (none for a probe).
-ChildRun runChildOf(const std::vector<std::string>& arguments, double timeLimit,
-                    CheckFiles* files) {
-    ChildRun run;
+ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLimit,
+                        CheckFiles* files) {
+    ChildAccount run;
     const Clock::time_point started = Clock::now();
     Clock::time_point deadline = started + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(timeLimit));
@@ -150,9 +152,9 @@ ChildRun runChildOf(const std::vector<std::string>& arguments, double timeLimit,
                            record.kind == RecordKind::ProbeVerdict) {
                     const std::string_view broken = fields.text();
                     run.verdict =
-                        Played{std::string(broken), record.kind == RecordKind::CheckVerdict
+                        played(std::string(broken), record.kind == RecordKind::CheckVerdict
                                                         ? std::string(fields.text())
-                                                        : std::string()};
+                                                        : std::string());
                 } else {
                     throw BadRecord("a record no check writes");
                 }
@@ -186,13 +188,13 @@ ChildRun runChildOf(const std::vector<std::string>& arguments, double timeLimit,
 // why it cannot be loaded, or an empty text.
 std::string whyUnloadable(const ValidateOptions& options) {
     const double timeLimit = options.timeout > 0 ? options.timeout : defaultProbeSeconds;
-    ChildRun run;
+    ChildAccount run;
     try {
         run = runChildOf({std::string(probeCommand), options.plugin}, timeLimit, nullptr);
     } catch (const std::runtime_error& error) {
         return error.what();
     }
-    if (run.clean()) return run.verdict->broken;
+    if (run.clean()) return run.verdict->why;
     const std::string library = "cannot load " + options.plugin + ": ";
     if (run.timedOut) {
         return library + "its start-up did not end within " + secondsText(timeLimit, "%g") + " s";
@@ -217,78 +219,75 @@ std::string failureReport(const std::string& why, const std::string& base,
            ".scenario  (its load lines name " + plugin + ")\n";
 }
 
-struct Outcome {
-    CheckResult result;
-    bool couldNotRun = false;  // the validator's fault, not the plugin's
-};
-
-// Why a check run in a child failed, or an empty text when it passed.
-std::string judge(const ChildRun& run, double timeLimit) {
+// A check played in a child process of its own, under its time limit.
+CheckResult playInChild(const Check& check, const ValidateOptions& options, const std::string& base,
+                        double timeLimit, CheckFiles& files) {
+    const ChildAccount run = runChildOf(
+        {std::string(checkCommand), std::string(check.name), std::to_string(options.seed),
+         std::to_string(options.strictness), base, options.plugin},
+        timeLimit, &files);
+    CheckResult result = run.verdict.value_or(CheckResult{});
+    result.seconds = run.seconds;
     if (run.timedOut) {
-        return "did not end within its time limit of " + secondsText(timeLimit, "%g") +
-               " s (--timeout sets it) and was ended";
+        result.verdict = CheckResult::Verdict::TimedOut;
+        result.why = "did not end within its time limit of " + secondsText(timeLimit, "%g") +
+                     " s (--timeout sets it) and was ended";
+    } else if (!run.clean()) {
+        result.verdict = CheckResult::Verdict::Failed;
+        result.why = !run.damage.empty() ? "the plugin garbled what the check told: " + run.damage
+                     : !run.verdict      ? "the plugin " + run.end.how
+                                         : "after the check, its process " + run.end.how;
     }
-    if (!run.damage.empty()) return "the plugin garbled what the check told: " + run.damage;
-    if (!run.verdict) return "the plugin " + run.end.how;
-    if (!run.clean()) return "after the check, its process " + run.end.how;
-    return run.verdict->broken;
+    return result;
 }
 
-Outcome runOne(const Check& check, const ValidateOptions& options, const std::string& folder) {
-    using enum CheckResult::Verdict;
-    const std::string name(check.name);
-    const std::string base = (std::filesystem::path(folder) / name).string();
-    const std::string seed = std::to_string(options.seed);
-    const double timeLimit =
-        options.timeout > 0 ? options.timeout : check.secondsPerLevel * options.strictness;
-    CheckFiles files(base);
-    Outcome outcome;
-    CheckResult& result = outcome.result;
-    result.name = name;
-    std::string why;
-    std::string figures;
-    try {
-        if (options.inProcess) {
-            const Clock::time_point started = Clock::now();
-            const Played played =
-                check.play(options.seed, options.strictness, options.plugin, files);
-            result.seconds = secondsSince(started);
-            why = played.broken;
-            figures = played.figures;
-        } else {
-            const ChildRun run =
-                runChildOf({std::string(checkCommand), name, seed,
-                            std::to_string(options.strictness), base, options.plugin},
-                           timeLimit, &files);
-            result.seconds = run.seconds;
-            why = judge(run, timeLimit);
-            if (run.timedOut) result.verdict = TimedOut;
-            if (run.verdict) figures = run.verdict->figures;
-        }
-        files.finish();
-    } catch (const std::runtime_error& error) {  // a file or a child the check needs
-        why = "the check could not run: " + std::string(error.what());
-        outcome.couldNotRun = true;
-    }
-    if (result.verdict != TimedOut) result.verdict = why.empty() ? Passed : Failed;
+// A check played in this process, for a debugger: no time limit.
+CheckResult playInProcess(const Check& check, const ValidateOptions& options, CheckFiles& files) {
+    const Clock::time_point started = Clock::now();
+    CheckResult result = check.play(options.seed, options.strictness, options.plugin, files);
+    result.seconds = secondsSince(started);
+    return result;
+}
 
+// What the validator prints of a check: its headline, then its figures or
+// what a failure needs.
+void describe(CheckResult& result, const ValidateOptions& options, const std::string& base,
+              const CheckFiles& files) {
+    using enum CheckResult::Verdict;
+    const std::string named = result.name + " seed " + std::to_string(options.seed);
     const std::string took = secondsText(result.seconds, "%.2f") + " s";
     switch (result.verdict) {
     case Passed:
-        result.headline = "PASS " + name + " seed " + seed + " " + took;
-        if (!figures.empty()) result.report = "  " + figures + "\n";
-        break;
+        result.headline = "PASS " + named + " " + took;
+        if (!result.figures.empty()) result.report = "  " + result.figures + "\n";
+        return;
     case TimedOut:
-        result.headline = "TIMEOUT " + name + " seed " + seed + " after " +
-                          secondsText(result.seconds, "%.1f") + " s";
-        result.report = failureReport(why, base, files.lastLines(), options.plugin);
+        result.headline =
+            "TIMEOUT " + named + " after " + secondsText(result.seconds, "%.1f") + " s";
         break;
-    default:
-        result.headline = "FAIL " + name + " seed " + seed + " " + took;
-        result.report = failureReport(why, base, files.lastLines(), options.plugin);
-        break;
+    default: result.headline = "FAIL " + named + " " + took; break;
     }
-    return outcome;
+    result.report = failureReport(result.why, base, files.lastLines(), options.plugin);
+}
+
+CheckResult runOne(const Check& check, const ValidateOptions& options, const std::string& folder) {
+    const std::string base = (std::filesystem::path(folder) / check.name).string();
+    const double timeLimit =
+        options.timeout > 0 ? options.timeout : check.secondsPerLevel * options.strictness;
+    CheckFiles files(base);
+    CheckResult result;
+    try {
+        result = options.inProcess ? playInProcess(check, options, files)
+                                   : playInChild(check, options, base, timeLimit, files);
+        files.finish();
+    } catch (const std::runtime_error& error) {  // a file or a child the check needs
+        result.verdict = CheckResult::Verdict::Failed;
+        result.why = "the check could not run: " + std::string(error.what());
+        result.couldNotRun = true;
+    }
+    result.name = check.name;
+    describe(result, options, base, files);
+    return result;
 }
 
 //-----------------------------------------------------------------------------
@@ -308,6 +307,84 @@ void removeFolder(const std::string& folder) {
     std::filesystem::remove_all(folder, ignored);
 }
 
+// The JUnit file: opened before anything of the plugin runs, so that a
+// file that cannot be made fails first and a plugin that cannot be loaded
+// is told there; written at the end.
+class JunitFile {
+public:
+    JunitFile() = default;
+    JunitFile(const JunitFile&) = delete;
+    JunitFile& operator=(const JunitFile&) = delete;
+    ~JunitFile() {
+        if (file_) std::fclose(file_);
+    }
+
+    // Returns "cannot write PATH: reason", or an empty text.
+    std::string open(const std::string& path) {
+        path_ = path;
+        if (path.empty()) return {};
+        file_ = openStream(path, "wb");
+        return file_ ? std::string() : cannotWrite(path);
+    }
+
+    // Returns the status, or 2 when the file could not be written whole.
+    int write(const std::vector<CheckResult>& results, const ValidateOptions& options,
+              std::string_view error, int status) {
+        if (!file_) return status;
+        const std::string xml =
+            junitXml(results, options.seed, options.strictness, options.plugin, error);
+        const bool written = std::fwrite(xml.data(), 1, xml.size(), file_) == xml.size();
+        const bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
+        return written && closed ? status : couldNotRun(cannotWrite(path_));
+    }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+// A check that was not played, for its JUnit case.
+CheckResult unplayed(const Check& check, CheckResult::Verdict verdict) {
+    CheckResult result;
+    result.name = check.name;
+    result.verdict = verdict;
+    return result;
+}
+
+struct Tally {
+    int passed = 0;
+    int failed = 0;
+    bool couldNotRun = false;
+    int status() const { return couldNotRun ? 2 : failed == 0 ? 0 : 1; }
+};
+
+// Runs each chosen check, printing it as it ends; a passed check's files go.
+Tally runChosenChecks(const ValidateOptions& options, const std::string& folder,
+                      std::vector<CheckResult>& results) {
+    Tally tally;
+    for (const Check& check : checks()) {
+        if (!options.onlyCheck.empty() && check.name != options.onlyCheck) {
+            results.push_back(unplayed(check, CheckResult::Verdict::NotChosen));
+            continue;
+        }
+        CheckResult result = runOne(check, options, folder);
+        std::printf("%s\n%s", result.headline.c_str(), result.report.c_str());
+        std::fflush(stdout);
+        tally.couldNotRun = tally.couldNotRun || result.couldNotRun;
+        if (result.verdict == CheckResult::Verdict::Passed) {
+            ++tally.passed;
+            std::error_code ignored;
+            const std::filesystem::path base = std::filesystem::path(folder) / check.name;
+            std::filesystem::remove(base.string() + ".scenario", ignored);
+            std::filesystem::remove(base.string() + ".trace", ignored);
+        } else {
+            ++tally.failed;
+        }
+        results.push_back(std::move(result));
+    }
+    return tally;
+}
+
 int runChecks(const ValidateOptions& options) {
     std::string folder;
     try {
@@ -315,65 +392,23 @@ int runChecks(const ValidateOptions& options) {
     } catch (const std::runtime_error& error) {
         return couldNotRun(error.what());
     }
-    // Opened before anything of the plugin runs, so that a file that cannot
-    // be made fails first, and a plugin that cannot be loaded is told there.
-    std::FILE* junit = nullptr;
-    if (!options.junitPath.empty()) {
-        junit = std::fopen(options.junitPath.c_str(), "wb");
-        if (!junit) {
-            const int status = couldNotRun(cannotWrite(options.junitPath));
-            removeFolder(folder);
-            return status;
-        }
+    JunitFile junit;
+    if (const std::string problem = junit.open(options.junitPath); !problem.empty()) {
+        removeFolder(folder);
+        return couldNotRun(problem);
     }
-    const auto writeJunit = [&](const std::vector<CheckResult>& results, std::string_view error,
-                                int status) {
-        if (!junit) return status;
-        const std::string xml =
-            junitXml(results, options.seed, options.strictness, options.plugin, error);
-        const bool written = std::fwrite(xml.data(), 1, xml.size(), junit) == xml.size();
-        if (std::fclose(junit) != 0 || !written) return couldNotRun(cannotWrite(options.junitPath));
-        return status;
-    };
-
     std::vector<CheckResult> results;
-    const std::string unloadable = whyUnloadable(options);
-    if (!unloadable.empty()) {
+    if (const std::string unloadable = whyUnloadable(options); !unloadable.empty()) {
         for (const Check& check : checks()) {
-            results.push_back({std::string(check.name), CheckResult::Verdict::NotRun, 0, {}, {}});
+            results.push_back(unplayed(check, CheckResult::Verdict::NotRun));
         }
         removeFolder(folder);
-        return writeJunit(results, unloadable, couldNotRun(unloadable));
+        return junit.write(results, options, unloadable, couldNotRun(unloadable));
     }
-
-    int passed = 0;
-    int failed = 0;
-    bool couldNotRun = false;
-    for (const Check& check : checks()) {
-        if (!options.onlyCheck.empty() && check.name != options.onlyCheck) {
-            results.push_back(
-                {std::string(check.name), CheckResult::Verdict::NotChosen, 0, {}, {}});
-            continue;
-        }
-        Outcome outcome = runOne(check, options, folder);
-        const CheckResult& result = outcome.result;
-        std::printf("%s\n%s", result.headline.c_str(), result.report.c_str());
-        std::fflush(stdout);
-        couldNotRun = couldNotRun || outcome.couldNotRun;
-        if (result.verdict == CheckResult::Verdict::Passed) {
-            ++passed;
-            std::error_code ignored;
-            const std::filesystem::path base = std::filesystem::path(folder) / check.name;
-            std::filesystem::remove(base.string() + ".scenario", ignored);
-            std::filesystem::remove(base.string() + ".trace", ignored);
-        } else {
-            ++failed;
-        }
-        results.push_back(std::move(outcome.result));
-    }
-    std::printf("validate: %d passed, %d failed\n", passed, failed);
-    if (failed == 0) removeFolder(folder);
-    return endingOutput(writeJunit(results, {}, couldNotRun ? 2 : failed == 0 ? 0 : 1));
+    const Tally tally = runChosenChecks(options, folder, results);
+    std::printf("validate: %d passed, %d failed\n", tally.passed, tally.failed);
+    if (tally.failed == 0) removeFolder(folder);
+    return endingOutput(junit.write(results, options, {}, tally.status()));
 }
 
 }  // namespace

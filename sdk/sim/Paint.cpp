@@ -225,6 +225,130 @@ std::uint8_t clampByte(int value) { return std::uint8_t(std::clamp(value, 0, 255
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The backdrop: a pitch from a raised touchline camera. Dark stands along the top, the far
+// touchline, then grass that brightens toward the camera with mowing bands that fan out in
+// perspective, plus a faint halfway line and centre circle. Kept dim so HUD boxes stand out.
+
+namespace {
+
+// A row of pixels, painted in runs of one colour, not pixel by pixel: a frame's backdrop is
+// painted afresh every time, so it must cost little.
+struct Row {
+    std::vector<std::uint8_t> rgb;
+    void fill(std::int64_t from, std::int64_t to, Rgb color) {
+        const std::uint8_t pixel[3] = {clampByte(color.r), clampByte(color.g), clampByte(color.b)};
+        for (std::int64_t x = from; x < to; ++x) std::memcpy(&rgb[std::size_t(x) * 3u], pixel, 3);
+    }
+};
+
+constexpr Rgb standsColor{24, 28, 36};
+constexpr Rgb grassFar{30, 84, 36};
+constexpr Rgb grassNear{50, 122, 52};
+constexpr Rgb mownGrass{90, 170, 80};
+constexpr Rgb white{235, 240, 235};
+
+bool insideEllipse(std::int64_t dx, std::int64_t dy, std::int64_t rx, std::int64_t ry) {
+    return rx > 0 && ry > 0 && dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+}
+
+class Pitch {
+public:
+    Pitch(std::int64_t width, std::int64_t height)
+        : w(width),
+          h(height),
+          standsEnd(height / 9),
+          // Sizes are capped so the ellipse products below stay well inside 64 bits.
+          line(std::clamp<std::int64_t>(height / 360, 1, 64)),
+          centreX(width / 2),
+          grassHeight(std::max<std::int64_t>(1, height - standsEnd)),
+          bandAtBottom(std::max<std::int64_t>(2, width / 10)),
+          circleY(standsEnd + grassHeight * 45 / 100),
+          circleRx(std::clamp<std::int64_t>(width * 3 / 20, 2, 1 << 15)),
+          circleRy(std::max<std::int64_t>(1, circleRx * 7 / 20)) {}
+
+    // Paints row y over the row above it, which the stands keep for the
+    // rows of a seat.
+    void paint(std::int64_t y, Row& row) const {
+        if (y < standsEnd) {
+            paintStands(y, row);
+            return;
+        }
+        const Rgb grass = mix(grassFar, grassNear, int((y - standsEnd) * 256 / grassHeight));
+        const Rgb lineColor = mix(grass, white, 80);
+        if (y < standsEnd + line) {
+            row.fill(0, w, lineColor);  // the far touchline
+            return;
+        }
+        paintBands(y, grass, row);
+        row.fill(std::max<std::int64_t>(0, centreX - line / 2),
+                 std::min(w, centreX + line - line / 2), lineColor);  // the halfway line
+        paintCentreCircle(y, lineColor, row);
+    }
+
+private:
+    // A crowd: dark speckle, varied per seat; seats are coarse so that
+    // pictures stay small. A row of seats is six rows high.
+    void paintStands(std::int64_t y, Row& row) const {
+        if (y % 6 != 0) return;
+        for (std::int64_t seatX = 0; seatX * 8 < w; ++seatX) {
+            const std::uint32_t seat = hash2(std::uint32_t(seatX), std::uint32_t(y / 6));
+            const int lift = int(seat & 15u);
+            row.fill(seatX * 8, std::min(w, seatX * 8 + 8),
+                     {standsColor.r + lift + int((seat >> 4) & 7u),
+                      standsColor.g + lift + int((seat >> 8) & 7u),
+                      standsColor.b + lift + int((seat >> 12) & 7u)});
+        }
+    }
+
+    // Bands are bandAtBottom wide on the nearest row and narrow toward a
+    // vanishing point one picture height above the top; bandScale is a 32.32
+    // reciprocal of the band width. Band b covers the dx with
+    // floor(dx * bandScale / 2^32) == b; the next one starts at the first dx
+    // that reaches b + 1.
+    void paintBands(std::int64_t y, Rgb grass, Row& row) const {
+        const std::int64_t vanishing = h;
+        const Rgb bandColors[2] = {grass, mix(grass, mownGrass, 24)};
+        const std::int64_t bandScale = ((h + vanishing) << 32) / (bandAtBottom * (y + vanishing));
+        for (std::int64_t x = 0; x < w;) {
+            const std::int64_t band = ((x - centreX) * bandScale) >> 32;
+            const std::int64_t next = (band + 1) << 32;
+            const std::int64_t nextDx = next / bandScale + (next % bandScale > 0 ? 1 : 0);
+            const std::int64_t end = std::min(w, centreX + nextDx);
+            row.fill(x, end, bandColors[band & 1]);
+            x = end;
+        }
+    }
+
+    // The centre circle seen at a grazing angle, a flat ellipse, and the
+    // centre spot.
+    void paintCentreCircle(std::int64_t y, Rgb lineColor, Row& row) const {
+        const std::int64_t dy = y - circleY;
+        if (dy < -(circleRy + line) || dy > circleRy + line) return;
+        const std::int64_t spot = line * 3;
+        const std::int64_t reach = circleRx + line;
+        for (std::int64_t x = std::max<std::int64_t>(0, centreX - reach);
+             x < std::min(w, centreX + reach + 1); ++x) {
+            const std::int64_t dx = x - centreX;
+            if (insideEllipse(dx, dy, spot, spot * 7 / 20 + 1) ||
+                (insideEllipse(dx, dy, circleRx + line, circleRy + line) &&
+                 !insideEllipse(dx, dy, circleRx - line, circleRy - line))) {
+                row.fill(x, x + 1, lineColor);
+            }
+        }
+    }
+
+    const std::int64_t w, h;
+    const std::int64_t standsEnd;
+    const std::int64_t line;
+    const std::int64_t centreX;
+    const std::int64_t grassHeight;
+    const std::int64_t bandAtBottom;
+    const std::int64_t circleY, circleRx, circleRy;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
 // The backdrop, then boxes and texts
 
 Image makeBackdrop(int width, int height) {
@@ -232,97 +356,12 @@ Image makeBackdrop(int width, int height) {
     if (width <= 0 || height <= 0) return picture;
     picture.width = width;
     picture.height = height;
-
-    // A pitch from a raised touchline camera: dark stands along the top, the far touchline,
-    // then grass that brightens toward the camera with mowing bands that fan out in
-    // perspective, plus a faint halfway line and centre circle. Kept dim so HUD boxes stand out.
-    const std::int64_t w = width, h = height;
-    const std::int64_t standsEnd = h / 9;
-    // Sizes are capped so the ellipse products below stay well inside 64 bits.
-    const std::int64_t line = std::clamp<std::int64_t>(h / 360, 1, 64);
-    const std::int64_t centreX = w / 2;
-    const std::int64_t grassHeight = std::max<std::int64_t>(1, h - standsEnd);
-
-    // Bands are `bandAtBottom` wide on the nearest row and narrow toward a vanishing point one
-    // picture height above the top; bandScale(y) is a 32.32 reciprocal of the band width.
-    const std::int64_t vanishing = h;
-    const std::int64_t bandAtBottom = std::max<std::int64_t>(2, w / 10);
-
-    // The centre circle seen at a grazing angle: a flat ellipse.
-    const std::int64_t circleY = standsEnd + grassHeight * 45 / 100;
-    const std::int64_t circleRx = std::clamp<std::int64_t>(w * 3 / 20, 2, 1 << 15);
-    const std::int64_t circleRy = std::max<std::int64_t>(1, circleRx * 7 / 20);
-    auto insideEllipse = [](std::int64_t dx, std::int64_t dy, std::int64_t rx, std::int64_t ry) {
-        return rx > 0 && ry > 0 && dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
-    };
-
-    const Rgb standsColor{24, 28, 36};
-    const Rgb grassFar{30, 84, 36};
-    const Rgb grassNear{50, 122, 52};
-    const Rgb mownGrass{90, 170, 80};
-    const Rgb white{235, 240, 235};
-
-    // Rows are built in runs of one colour, not pixel by pixel: a frame's
-    // backdrop is painted afresh every time, so it must cost little.
-    picture.rgb.reserve(std::size_t(w) * std::size_t(h) * 3u);
-    std::vector<std::uint8_t> row(std::size_t(w) * 3u);
-    auto fill = [&row](std::int64_t from, std::int64_t to, Rgb color) {
-        const std::uint8_t pixel[3] = {clampByte(color.r), clampByte(color.g), clampByte(color.b)};
-        for (std::int64_t x = from; x < to; ++x) std::memcpy(&row[std::size_t(x) * 3u], pixel, 3);
-    };
-    for (std::int64_t y = 0; y < h; ++y) {
-        if (y < standsEnd) {
-            // A crowd: dark speckle, varied per seat; seats are coarse so
-            // that pictures stay small. A row of seats is six rows high.
-            if (y % 6 == 0) {
-                for (std::int64_t seatX = 0; seatX * 8 < w; ++seatX) {
-                    const std::uint32_t seat = hash2(std::uint32_t(seatX), std::uint32_t(y / 6));
-                    const int lift = int(seat & 15u);
-                    fill(seatX * 8, std::min(w, seatX * 8 + 8),
-                         {standsColor.r + lift + int((seat >> 4) & 7u),
-                          standsColor.g + lift + int((seat >> 8) & 7u),
-                          standsColor.b + lift + int((seat >> 12) & 7u)});
-                }
-            }
-        } else {
-            const int depth = int((y - standsEnd) * 256 / grassHeight);
-            const Rgb grass = mix(grassFar, grassNear, depth);
-            const Rgb bandColors[2] = {grass, mix(grass, mownGrass, 24)};
-            const Rgb lineColor = mix(grass, white, 80);
-            const std::int64_t bandScale =
-                ((h + vanishing) << 32) / (bandAtBottom * (y + vanishing));
-            if (y < standsEnd + line) {
-                fill(0, w, lineColor);  // the far touchline
-            } else {
-                // Band b covers the dx with floor(dx * bandScale / 2^32) == b;
-                // the next one starts at the first dx that reaches b + 1.
-                for (std::int64_t x = 0; x < w;) {
-                    const std::int64_t band = ((x - centreX) * bandScale) >> 32;
-                    const std::int64_t next = (band + 1) << 32;
-                    const std::int64_t nextDx = next / bandScale + (next % bandScale > 0 ? 1 : 0);
-                    const std::int64_t end = std::min(w, centreX + nextDx);
-                    fill(x, end, bandColors[band & 1]);
-                    x = end;
-                }
-                fill(std::max<std::int64_t>(0, centreX - line / 2),
-                     std::min(w, centreX + line - line / 2), lineColor);  // the halfway line
-                const std::int64_t dy = y - circleY;
-                if (dy >= -(circleRy + line) && dy <= circleRy + line) {
-                    const std::int64_t spot = line * 3;
-                    const std::int64_t reach = circleRx + line;
-                    for (std::int64_t x = std::max<std::int64_t>(0, centreX - reach);
-                         x < std::min(w, centreX + reach + 1); ++x) {
-                        const std::int64_t dx = x - centreX;
-                        if (insideEllipse(dx, dy, spot, spot * 7 / 20 + 1) ||
-                            (insideEllipse(dx, dy, circleRx + line, circleRy + line) &&
-                             !insideEllipse(dx, dy, circleRx - line, circleRy - line))) {
-                            fill(x, x + 1, lineColor);
-                        }
-                    }
-                }
-            }
-        }
-        picture.rgb.insert(picture.rgb.end(), row.begin(), row.end());
+    const Pitch pitch(width, height);
+    picture.rgb.reserve(std::size_t(width) * std::size_t(height) * 3u);
+    Row row{std::vector<std::uint8_t>(std::size_t(width) * 3u)};
+    for (std::int64_t y = 0; y < height; ++y) {
+        pitch.paint(y, row);
+        picture.rgb.insert(picture.rgb.end(), row.rgb.begin(), row.rgb.end());
     }
     return picture;
 }
