@@ -7,6 +7,7 @@
 # build-fuzz/crashes/. Ends with "fuzz: N passed, M failed" (targets).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 ./scripts/setup.sh tests
 
 build=build-fuzz
@@ -31,7 +32,8 @@ if ! { cmake -S . -B "$build" \
      >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   echo "fuzz: the build failed"
-  echo "fuzz: 0 passed, ${#targets[@]} failed"
+  for target in "${targets[@]}"; do count_fail "$target"; done
+  tally fuzz
   exit 1
 fi
 
@@ -39,8 +41,6 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 shopt -s nullglob  # a folder with no inputs gives none
-passed=0
-failed=0
 for target in "${targets[@]}"; do
   fuzzer="$build/bin/fuzz-$target"
   dictionary=()
@@ -61,16 +61,15 @@ for target in "${targets[@]}"; do
        -artifact_prefix="$build/crashes/$target-" "$scratch" "${seeds[@]}" \
        >"$build/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$build/$target.log")"
-    passed=$((passed + 1))
+    count_pass
   else
     logs=("$build/$target-replay.log" "$build/$target.log")
     echo "fuzz: $target FAILED:"
     grep -h -E -e "^$target: " -e '^Running: |ERROR: |SUMMARY: |Test unit written' "${logs[@]}" \
       2>/dev/null | tail -n 12
     echo "fuzz: $target: see ${logs[*]}"
-    failed=$((failed + 1))
+    count_fail "$target"
   fi
 done
 
-echo "fuzz: $passed passed, $failed failed"
-((failed == 0))
+tally fuzz

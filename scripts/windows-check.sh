@@ -12,7 +12,7 @@ bin=build-win/bin
 work=build-win/check
 mkdir -p build-win
 
-source scripts/quietly.sh
+source scripts/common.sh
 
 scripts/setup.sh tests
 
@@ -163,8 +163,6 @@ if ((${#scenarios[@]} == 0)); then
   exit 1
 fi
 
-passed=0
-failed=0
 for scenario in "${scenarios[@]}"; do
   name=$(basename "$scenario" .txt)
   linux_status=$(play linux build/bin/korvane-host "$scenario")
@@ -177,10 +175,10 @@ for scenario in "${scenarios[@]}"; do
   trace="same trace"
   [ -f "$work/$name/linux/trace.txt" ] || trace="no trace"
   if [ -z "$differences" ]; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   $scenario: exit $linux_status, $trace, $frames same frame(s)"
   else
-    failed=$((failed + 1))
+    count_fail "$scenario"
     echo "FAIL $scenario:"
     sed 's/^/     /' <<<"${differences%$'\n'}"
     for platform in linux windows; do
@@ -233,10 +231,10 @@ for scenario in tests/hostile-plugins/*.txt; do
     differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
   fi
   if [ -z "$differences" ]; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   $scenario: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
   else
-    failed=$((failed + 1))
+    count_fail "$scenario"
     echo "FAIL $scenario:"
     sed 's/^/     /' <<<"${differences%$'\n'}"
   fi
@@ -265,10 +263,10 @@ for hostile in "start-up-exits" "start-up-crashes" "start-up-blocks" \
   windows_status=$(validate_hostile windows "wine $root/$bin/korvane-host.exe" "${words[@]}")
   said="$work/validate-${words[0]}"
   if [ "$linux_status" = "$windows_status" ] && cmp -s "$said/linux/said" "$said/windows/said"; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   the validator on ${words[0]}: exit $linux_status, $(head -n 2 "$said/linux/said" | tr '\n' ' ')"
   else
-    failed=$((failed + 1))
+    count_fail "the validator on ${words[0]}"
     echo "FAIL the validator on ${words[0]}: exit linux $linux_status, windows $windows_status"
     diff "$said/linux/said" "$said/windows/said" | head -n 6 | sed 's/^/     /'
   fi
@@ -282,10 +280,10 @@ status=0
 TMP=$(winepath -w "$validation") timeout 600 wine "$bin/korvane-host.exe" --validate --seed 1 \
   --strictness 1 >"$validation/stdout" 2>"$validation/stderr" || status=$?
 if [ "$status" -eq 0 ] && grep -q "^validate: [0-9]* passed, 0 failed" "$validation/stdout"; then
-  passed=$((passed + 1))
+  count_pass
   echo "ok   the validator at strictness 1: $(tail -n 1 "$validation/stdout")"
 else
-  failed=$((failed + 1))
+  count_fail "the validator at strictness 1"
   echo "FAIL the validator at strictness 1: exit $status"
   tail -n 20 "$validation/stdout" "$validation/stderr" | sed 's/^/     /'
 fi
@@ -295,5 +293,4 @@ fi
 timeout 60 wineserver --wait || true
 
 echo "windows-check: took $((SECONDS - started)) s"
-echo "windows: $passed passed, $failed failed"
-((failed == 0))
+tally windows
