@@ -27,3 +27,16 @@ tally() {
   echo "$1: $passed passed, $failed failed"
   ((failed == 0))
 }
+
+# The sanitizers of the instrumented builds, and the flags they compile with.
+# No vptr check: the host calls the plugin through its base class, whose type
+# information lives only in the plugin library, as with the real host.
+sanitizers="-fsanitize=address,undefined"
+sanitizer_flags="$sanitizers -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
+
+# export_sanitizer_options [ASAN_OPTIONS]: how the instrumented programs run,
+# with a build's own AddressSanitizer options after the shared ones.
+export_sanitizer_options() {
+  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1${1:+:$1}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}

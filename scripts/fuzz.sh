@@ -14,18 +14,14 @@ build=build-fuzz
 seconds=${FUZZ_SECONDS:-30}
 targets=(match scenario)
 
-# No vptr check: the host calls the plugin through its base class, whose type
-# information lives only in the plugin library, as with the real host.
-sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
-link="-fsanitize=address,undefined"
 mkdir -p "$build"
 # korvane-host too: KORVANE_BIN=build-fuzz/bin scripts/validate.sh runs it.
 if ! { cmake -S . -B "$build" \
          -DCMAKE_BUILD_TYPE=Debug \
          -DCMAKE_CXX_COMPILER=clang++-14 \
-         -DCMAKE_CXX_FLAGS="-O1 $sanitize" \
-         -DCMAKE_EXE_LINKER_FLAGS="$link" \
-         -DCMAKE_SHARED_LINKER_FLAGS="$link" \
+         -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link $sanitizer_flags" \
+         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
+         -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
          -DKORVANE_TESTS=OFF \
          -DKORVANE_FUZZ=ON &&
        cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz-}" korvane-host; } \
@@ -37,8 +33,7 @@ if ! { cmake -S . -B "$build" \
   exit 1
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export_sanitizer_options
 
 shopt -s nullglob  # a folder with no inputs gives none
 for target in "${targets[@]}"; do
