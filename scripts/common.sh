@@ -40,3 +40,7 @@ export_sanitizer_options() {
   export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1${1:+:$1}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 }
+
+# The golden scenarios: beside each NAME.txt, NAME.trace is the trace it must
+# give (tests/golden.cmake checks one).
+golden_scenarios=(scenarios/*.txt)

@@ -51,7 +51,7 @@ fi
 
 # The host, the installed SDK library and the plugin built against it.
 cp build/bin/korvane-host "$sdk/lib/libpluginsdk.so" "$work/plugin/bin/libKorvane.so" "$work/run/"
-for scenario in scenarios/*.txt; do
+for scenario in "${golden_scenarios[@]}"; do
   name=$(basename "$scenario" .txt)
   if cmake -DHOST="$root/$work/run/korvane-host" -DSCENARIO="$root/$scenario" \
        -DWORK="$root/$work/golden/$name" -P tests/golden.cmake >"$work/$name.log" 2>&1; then

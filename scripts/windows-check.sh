@@ -116,9 +116,11 @@ frame_files() {
   if [ -d "$1/frames" ]; then (cd "$1" && find frames -type f | sort); fi
 }
 
-# Compares the two runs of a scenario; prints what differs, nothing if alike.
-compare() {
-  local linux=$1 windows=$2
+# Compares the two runs NAME of a scenario, which ended with the exit statuses
+# LINUX and WINDOWS; prints what differs, nothing if alike.
+compare() {  # NAME LINUX WINDOWS
+  local linux=$work/$1/linux windows=$work/$1/windows
+  [ "$2" = "$3" ] || echo "exit status linux $2, windows $3"
   if [ -f "$linux/trace.txt" ] || [ -f "$windows/trace.txt" ]; then
     if [ ! -f "$linux/trace.txt" ] || [ ! -f "$windows/trace.txt" ]; then
       echo "a trace was written on one platform only"
@@ -157,7 +159,7 @@ rm -rf "$work"
 shopt -s nullglob
 # The golden scenarios, and scenarios whose frame name means another file or
 # a device on some platform: refused alike everywhere, with the same message.
-scenarios=(scenarios/*.txt tests/hostile-names/*.txt)
+scenarios=("${golden_scenarios[@]}" tests/hostile-names/*.txt)
 if ((${#scenarios[@]} == 0)); then
   echo "windows-check: no scenario in scenarios/, nothing was compared" >&2
   exit 1
@@ -167,10 +169,7 @@ for scenario in "${scenarios[@]}"; do
   name=$(basename "$scenario" .txt)
   linux_status=$(play linux build/bin/korvane-host "$scenario")
   windows_status=$(play windows "wine $bin/korvane-host.exe" "$scenario")
-  differences=$(compare "$work/$name/linux" "$work/$name/windows")
-  if [ "$linux_status" != "$windows_status" ]; then
-    differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
-  fi
+  differences=$(compare "$name" "$linux_status" "$windows_status")
   frames=$(frame_files "$work/$name/linux" | wc -l)
   trace="same trace"
   [ -f "$work/$name/linux/trace.txt" ] || trace="no trace"
@@ -180,7 +179,7 @@ for scenario in "${scenarios[@]}"; do
   else
     count_fail "$scenario"
     echo "FAIL $scenario:"
-    sed 's/^/     /' <<<"${differences%$'\n'}"
+    sed 's/^/     /' <<<"$differences"
     for platform in linux windows; do
       sed "s/^/     $platform stderr: /" "$work/$name/$platform/stderr" | head -n 5
     done
@@ -226,17 +225,14 @@ for scenario in tests/hostile-plugins/*.txt; do
   name=hostile-$(basename "$scenario" .txt)
   linux_status=$(play_hostile linux "$root/build/bin/korvane-host" "$scenario")
   windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe" "$scenario")
-  differences=$(compare "$work/$name/linux" "$work/$name/windows")
-  if [ "$linux_status" != "$windows_status" ]; then
-    differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
-  fi
+  differences=$(compare "$name" "$linux_status" "$windows_status")
   if [ -z "$differences" ]; then
     count_pass
     echo "ok   $scenario: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
   else
     count_fail "$scenario"
     echo "FAIL $scenario:"
-    sed 's/^/     /' <<<"${differences%$'\n'}"
+    sed 's/^/     /' <<<"$differences"
   fi
 done
 
