@@ -7,40 +7,35 @@
 # build-fuzz/crashes/. Ends with "fuzz: N passed, M failed" (targets).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 ./scripts/setup.sh tests
 
 build=build-fuzz
 seconds=${FUZZ_SECONDS:-30}
 targets=(match scenario)
 
-# No vptr check: the host calls the plugin through its base class, whose type
-# information lives only in the plugin library, as with the real host.
-sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
-link="-fsanitize=address,undefined"
 mkdir -p "$build"
 # korvane-host too: KORVANE_BIN=build-fuzz/bin scripts/validate.sh runs it.
 if ! { cmake -S . -B "$build" \
          -DCMAKE_BUILD_TYPE=Debug \
          -DCMAKE_CXX_COMPILER=clang++-14 \
-         -DCMAKE_CXX_FLAGS="-O1 $sanitize" \
-         -DCMAKE_EXE_LINKER_FLAGS="$link" \
-         -DCMAKE_SHARED_LINKER_FLAGS="$link" \
+         -DCMAKE_CXX_FLAGS="-O1 -fsanitize=fuzzer-no-link $sanitizer_flags" \
+         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
+         -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
          -DKORVANE_TESTS=OFF \
          -DKORVANE_FUZZ=ON &&
        cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz-}" korvane-host; } \
      >"$build/build.log" 2>&1; then
   tail -n 40 "$build/build.log"
   echo "fuzz: the build failed"
-  echo "fuzz: 0 passed, ${#targets[@]} failed"
+  for target in "${targets[@]}"; do count_fail "$target"; done
+  tally fuzz
   exit 1
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export_sanitizer_options
 
 shopt -s nullglob  # a folder with no inputs gives none
-passed=0
-failed=0
 for target in "${targets[@]}"; do
   fuzzer="$build/bin/fuzz-$target"
   dictionary=()
@@ -61,16 +56,15 @@ for target in "${targets[@]}"; do
        -artifact_prefix="$build/crashes/$target-" "$scratch" "${seeds[@]}" \
        >"$build/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$build/$target.log")"
-    passed=$((passed + 1))
+    count_pass
   else
     logs=("$build/$target-replay.log" "$build/$target.log")
     echo "fuzz: $target FAILED:"
     grep -h -E -e "^$target: " -e '^Running: |ERROR: |SUMMARY: |Test unit written' "${logs[@]}" \
       2>/dev/null | tail -n 12
     echo "fuzz: $target: see ${logs[*]}"
-    failed=$((failed + 1))
+    count_fail "$target"
   fi
 done
 
-echo "fuzz: $passed passed, $failed failed"
-((failed == 0))
+tally fuzz

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
+source scripts/common.sh
 
 build=build-asan
 reports="$PWD/$build/sanitizer-reports"
@@ -14,24 +15,19 @@ reports="$PWD/$build/sanitizer-reports"
 # clang links one runtime for both sanitizers into each executable, and the
 # instrumented libraries, the dlopen'ed plugin included, bind to it when
 # loaded: no LD_PRELOAD. With one runtime both report where log_path says.
-# No vptr check: the host calls the plugin through its base class, whose type
-# information lives only in the plugin library, as with the real host.
-sanitize="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
-
 rm -rf "$reports"
 mkdir -p "$reports"
 # Exported before the build: test discovery runs the test programs too.
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export_sanitizer_options "detect_stack_use_after_return=1:log_path=$reports/asan"
 
 status=0
 cmake -S . -B "$build" \
   -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS="-O1 $sanitize" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
-  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_CXX_FLAGS="-O1 $sanitizer_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitizer_flags" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$sanitizer_flags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$sanitizer_flags" \
   -DKORVANE_TESTS=ON >/dev/null || status=$?
 if ((status == 0)); then
   cmake --build "$build" -j "$(nproc)" || status=$?

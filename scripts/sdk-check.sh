@@ -13,7 +13,7 @@ root=$PWD
 work=build-sdk
 sdk=$work/sdk
 
-source scripts/quietly.sh
+source scripts/common.sh
 
 scripts/setup.sh tests
 rm -rf "$work"
@@ -38,33 +38,30 @@ quietly "$work/configure.log" cmake -S "$work/source" -B "$work/plugin" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SDK_DIR="$root/$sdk"
 quietly "$work/build.log" cmake --build "$work/plugin" -j "$(nproc)"
 
-passed=0
-failed=0
 # The names a library exports, one a line.
 exported() { nm -D --defined-only "$1" | awk '{ print $3 }' | sort; }
 if differences=$(diff <(exported build/bin/libKorvane.so) <(exported "$work/plugin/bin/libKorvane.so")); then
-  passed=$((passed + 1))
+  count_pass
   echo "ok   exports: the same $(exported build/bin/libKorvane.so | wc -l) names as the plugin built in the tree"
 else
-  failed=$((failed + 1))
+  count_fail exports
   echo "FAIL exports differ (< in the tree, > against the installed SDK):"
   sed 's/^/     /' <<<"$differences"
 fi
 
 # The host, the installed SDK library and the plugin built against it.
 cp build/bin/korvane-host "$sdk/lib/libpluginsdk.so" "$work/plugin/bin/libKorvane.so" "$work/run/"
-for scenario in scenarios/*.txt; do
+for scenario in "${golden_scenarios[@]}"; do
   name=$(basename "$scenario" .txt)
   if cmake -DHOST="$root/$work/run/korvane-host" -DSCENARIO="$root/$scenario" \
        -DWORK="$root/$work/golden/$name" -P tests/golden.cmake >"$work/$name.log" 2>&1; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   $scenario: the expected trace"
   else
-    failed=$((failed + 1))
+    count_fail "$scenario"
     echo "FAIL $scenario:"
     sed 's/^/     /' "$work/$name.log" | head -n 10
   fi
 done
 
-echo "sdk: $passed passed, $failed failed"
-((failed == 0))
+tally sdk

@@ -3,6 +3,7 @@
 # runs every stage and reports each. Exits non-zero when any stage fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 scripts/setup.sh tests || exit 1
 
 stage_format() { scripts/format.sh --check; }
@@ -14,22 +15,17 @@ stage_validate() { scripts/validate.sh && KORVANE_BIN=build-fuzz/bin scripts/val
 stage_windows() { scripts/windows-check.sh; }
 stage_browser() { scripts/browser-check.sh; }
 
-passed=0
-failed=0
-failures=()
 for stage in format unit sdk sanitize fuzz validate windows browser; do
   echo "=== $stage"
   start=$SECONDS
   if "stage_$stage"; then
-    passed=$((passed + 1))
+    count_pass
     echo "=== $stage passed in $((SECONDS - start)) s"
   else
-    failed=$((failed + 1))
-    failures+=("$stage")
+    count_fail "$stage"
     echo "=== $stage FAILED in $((SECONDS - start)) s"
   fi
 done
 
 ((failed == 0)) || echo "failed stages: ${failures[*]}"
-echo "stages: $passed passed, $failed failed"
-((failed == 0))
+tally stages

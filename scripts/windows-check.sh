@@ -12,7 +12,7 @@ bin=build-win/bin
 work=build-win/check
 mkdir -p build-win
 
-source scripts/quietly.sh
+source scripts/common.sh
 
 scripts/setup.sh tests
 
@@ -116,9 +116,11 @@ frame_files() {
   if [ -d "$1/frames" ]; then (cd "$1" && find frames -type f | sort); fi
 }
 
-# Compares the two runs of a scenario; prints what differs, nothing if alike.
-compare() {
-  local linux=$1 windows=$2
+# Compares the two runs NAME of a scenario, which ended with the exit statuses
+# LINUX and WINDOWS; prints what differs, nothing if alike.
+compare() {  # NAME LINUX WINDOWS
+  local linux=$work/$1/linux windows=$work/$1/windows
+  [ "$2" = "$3" ] || echo "exit status linux $2, windows $3"
   if [ -f "$linux/trace.txt" ] || [ -f "$windows/trace.txt" ]; then
     if [ ! -f "$linux/trace.txt" ] || [ ! -f "$windows/trace.txt" ]; then
       echo "a trace was written on one platform only"
@@ -157,32 +159,27 @@ rm -rf "$work"
 shopt -s nullglob
 # The golden scenarios, and scenarios whose frame name means another file or
 # a device on some platform: refused alike everywhere, with the same message.
-scenarios=(scenarios/*.txt tests/hostile-names/*.txt)
+scenarios=("${golden_scenarios[@]}" tests/hostile-names/*.txt)
 if ((${#scenarios[@]} == 0)); then
   echo "windows-check: no scenario in scenarios/, nothing was compared" >&2
   exit 1
 fi
 
-passed=0
-failed=0
 for scenario in "${scenarios[@]}"; do
   name=$(basename "$scenario" .txt)
   linux_status=$(play linux build/bin/korvane-host "$scenario")
   windows_status=$(play windows "wine $bin/korvane-host.exe" "$scenario")
-  differences=$(compare "$work/$name/linux" "$work/$name/windows")
-  if [ "$linux_status" != "$windows_status" ]; then
-    differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
-  fi
+  differences=$(compare "$name" "$linux_status" "$windows_status")
   frames=$(frame_files "$work/$name/linux" | wc -l)
   trace="same trace"
   [ -f "$work/$name/linux/trace.txt" ] || trace="no trace"
   if [ -z "$differences" ]; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   $scenario: exit $linux_status, $trace, $frames same frame(s)"
   else
-    failed=$((failed + 1))
+    count_fail "$scenario"
     echo "FAIL $scenario:"
-    sed 's/^/     /' <<<"${differences%$'\n'}"
+    sed 's/^/     /' <<<"$differences"
     for platform in linux windows; do
       sed "s/^/     $platform stderr: /" "$work/$name/$platform/stderr" | head -n 5
     done
@@ -228,17 +225,14 @@ for scenario in tests/hostile-plugins/*.txt; do
   name=hostile-$(basename "$scenario" .txt)
   linux_status=$(play_hostile linux "$root/build/bin/korvane-host" "$scenario")
   windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe" "$scenario")
-  differences=$(compare "$work/$name/linux" "$work/$name/windows")
-  if [ "$linux_status" != "$windows_status" ]; then
-    differences="exit status linux $linux_status, windows $windows_status"$'\n'"$differences"
-  fi
+  differences=$(compare "$name" "$linux_status" "$windows_status")
   if [ -z "$differences" ]; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   $scenario: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
   else
-    failed=$((failed + 1))
+    count_fail "$scenario"
     echo "FAIL $scenario:"
-    sed 's/^/     /' <<<"${differences%$'\n'}"
+    sed 's/^/     /' <<<"$differences"
   fi
 done
 
@@ -265,10 +259,10 @@ for hostile in "start-up-exits" "start-up-crashes" "start-up-blocks" \
   windows_status=$(validate_hostile windows "wine $root/$bin/korvane-host.exe" "${words[@]}")
   said="$work/validate-${words[0]}"
   if [ "$linux_status" = "$windows_status" ] && cmp -s "$said/linux/said" "$said/windows/said"; then
-    passed=$((passed + 1))
+    count_pass
     echo "ok   the validator on ${words[0]}: exit $linux_status, $(head -n 2 "$said/linux/said" | tr '\n' ' ')"
   else
-    failed=$((failed + 1))
+    count_fail "the validator on ${words[0]}"
     echo "FAIL the validator on ${words[0]}: exit linux $linux_status, windows $windows_status"
     diff "$said/linux/said" "$said/windows/said" | head -n 6 | sed 's/^/     /'
   fi
@@ -282,10 +276,10 @@ status=0
 TMP=$(winepath -w "$validation") timeout 600 wine "$bin/korvane-host.exe" --validate --seed 1 \
   --strictness 1 >"$validation/stdout" 2>"$validation/stderr" || status=$?
 if [ "$status" -eq 0 ] && grep -q "^validate: [0-9]* passed, 0 failed" "$validation/stdout"; then
-  passed=$((passed + 1))
+  count_pass
   echo "ok   the validator at strictness 1: $(tail -n 1 "$validation/stdout")"
 else
-  failed=$((failed + 1))
+  count_fail "the validator at strictness 1"
   echo "FAIL the validator at strictness 1: exit $status"
   tail -n 20 "$validation/stdout" "$validation/stderr" | sed 's/^/     /'
 fi
@@ -295,5 +289,4 @@ fi
 timeout 60 wineserver --wait || true
 
 echo "windows-check: took $((SECONDS - started)) s"
-echo "windows: $passed passed, $failed failed"
-((failed == 0))
+tally windows
