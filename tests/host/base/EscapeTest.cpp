@@ -10,6 +10,7 @@
 #include "Escape.h"
 #include "HtmlEscape.h"
 #include "JUnitReport.h"
+#include "TestTexts.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ std::string xmlOf(std::string_view text) {
     std::string xml;
     host::appendXml(xml, text);
     return xml;
-}
-
-std::string repeat(std::string_view text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
 }
 
 const std::string x77(77, 'x');

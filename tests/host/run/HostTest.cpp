@@ -10,6 +10,7 @@
 #include "RandomScenario.h"
 #include "RuleChecker.h"
 #include "Scenario.h"
+#include "TestTexts.h"
 
 using BakkesMod::Plugin::PluginDescriptor;
 
@@ -53,8 +54,6 @@ protected:
         for (const auto& command : host::parseScenario(scenario, "s.txt")) host.execute(command);
     }
 
-    std::string load() { return std::string("load ") + KORVANE_PLUGIN_PATH + "\n"; }
-
     // The calls the plugin made, without markers and notes.
     std::vector<std::string> pluginCalls() const {
         std::vector<std::string> calls;
@@ -73,8 +72,8 @@ protected:
 }  // namespace
 
 TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
-    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" + load() + "event \"" +
-            startRound + "\"\nframe");
+    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" +
+            loadLine(KORVANE_PLUGIN_PATH) + "event \"" + startRound + "\"\nframe");
     ASSERT_EQ(host.world.hooks.size(), 6u);
     ASSERT_EQ(host.world.drawables.size(), 1u);
     runEach("unload");
@@ -100,7 +99,8 @@ TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
 }
 
 TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
-    EXPECT_EQ(run("cvar overlayplugin_enabled 1\n" + load() + "expect hooks 6\nunload\n" + load() +
+    EXPECT_EQ(run("cvar overlayplugin_enabled 1\n" + loadLine(KORVANE_PLUGIN_PATH) +
+                  "expect hooks 6\nunload\n" + loadLine(KORVANE_PLUGIN_PATH) +
                   "expect hooks 6\nunload\nexpect hooks 0\n"),
               0)
         << errors;
@@ -114,7 +114,7 @@ TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
 }
 
 TEST_F(HostTest, ShutsThePluginDownAtTheEnd) {
-    EXPECT_EQ(run(load()), 0);
+    EXPECT_EQ(run(loadLine(KORVANE_PLUGIN_PATH)), 0);
     EXPECT_FALSE(host.loaded());
     EXPECT_EQ(trace.back(), "CVarWrapper::getIntValue \"cl_rendering_scaleform_disabled\" -> 0");
 }
