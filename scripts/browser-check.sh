@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The report in a real browser: writes the report of the demo match and of a
 # scenario full of hostile texts, opens each from disk in headless Chromium
-# (tests/report/browser-check.js) and keeps a screenshot of each in
+# (tests/cli/report/browser-check.js) and keeps a screenshot of each in
 # build/browser/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,18 +14,18 @@ host=$PWD/build/bin/korvane-host
 commands() { grep -cvE '^[[:space:]]*(#|$)' "$1"; }
 
 (cd scenarios && "$host" --frames "../$out/frames" --report "../$out/demo" demo.txt)
-node tests/report/browser-check.js "$out/demo/index.html" "$(commands scenarios/demo.txt)" \
+node tests/cli/report/browser-check.js "$out/demo/index.html" "$(commands scenarios/demo.txt)" \
   "$out/demo.png"
 
 # Its last expect fails on purpose (exit 1): a failure's message holds markup too.
-hostile=tests/report/hostile-text.txt
+hostile=tests/cli/report/hostile-text.txt
 status=0
 "$host" --frames "$out/frames" --report "$out/hostile" "$hostile" 2>/dev/null || status=$?
 if [ "$status" -ne 1 ]; then
   echo "browser: korvane-host ran $hostile with exit status $status, expected 1" >&2
   exit 1
 fi
-node tests/report/browser-check.js "$out/hostile/index.html" "$(commands "$hostile")" \
+node tests/cli/report/browser-check.js "$out/hostile/index.html" "$(commands "$hostile")" \
   "$out/hostile.png" \
   '<script>alert(1)</script>' 'event <script>alert(2)</script>' \
   'cvar "<img src=x onerror=alert(3)>" "\" onmouseover=\"alert(4)"' \

@@ -42,5 +42,5 @@ export_sanitizer_options() {
 }
 
 # The golden scenarios: beside each NAME.txt, NAME.trace is the trace it must
-# give (tests/golden.cmake checks one).
+# give (tests/cli/golden.cmake checks one).
 golden_scenarios=(scenarios/*.txt)

@@ -54,7 +54,7 @@ cp build/bin/korvane-host "$sdk/lib/libpluginsdk.so" "$work/plugin/bin/libKorvan
 for scenario in "${golden_scenarios[@]}"; do
   name=$(basename "$scenario" .txt)
   if cmake -DHOST="$root/$work/run/korvane-host" -DSCENARIO="$root/$scenario" \
-       -DWORK="$root/$work/golden/$name" -P tests/golden.cmake >"$work/$name.log" 2>&1; then
+       -DWORK="$root/$work/golden/$name" -P tests/cli/golden.cmake >"$work/$name.log" 2>&1; then
     count_pass
     echo "ok   $scenario: the expected trace"
   else

@@ -144,7 +144,7 @@ compare() {  # NAME LINUX WINDOWS
   local frame
   while IFS= read -r frame; do
     if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame" &&
-       ! node tests/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
+       ! node tests/cli/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
       echo "$frame differs"
     fi
   done <<<"$linux_frames"
@@ -159,7 +159,7 @@ rm -rf "$work"
 shopt -s nullglob
 # The golden scenarios, and scenarios whose frame name means another file or
 # a device on some platform: refused alike everywhere, with the same message.
-scenarios=("${golden_scenarios[@]}" tests/hostile-names/*.txt)
+scenarios=("${golden_scenarios[@]}" tests/cli/hostile-names/*.txt)
 if ((${#scenarios[@]} == 0)); then
   echo "windows-check: no scenario in scenarios/, nothing was compared" >&2
   exit 1
@@ -188,7 +188,7 @@ done
 
 # --- Misbehaving plugins on both platforms ---
 
-# Each scenario of tests/hostile-plugins loads a plugin of tests/fixtures by
+# Each scenario of tests/cli/hostile-plugins loads a plugin of tests/fixtures by
 # its name (@NAME@), built for each platform, in a folder of its own with a
 # folder "elsewhere" in it. The runs must end alike: the same exit status,
 # message, trace and frames, but for the plugin's path and the platform's
@@ -221,7 +221,7 @@ play_hostile() {  # PLATFORM PROGRAM TEMPLATE; prints the exit status
   same_words "$out/trace.txt" "$out/stderr"
   echo "$status"
 }
-for scenario in tests/hostile-plugins/*.txt; do
+for scenario in tests/cli/hostile-plugins/*.txt; do
   name=hostile-$(basename "$scenario" .txt)
   linux_status=$(play_hostile linux "$root/build/bin/korvane-host" "$scenario")
   windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe" "$scenario")

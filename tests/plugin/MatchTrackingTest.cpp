@@ -2,7 +2,6 @@
 
 #include "PluginNames.h"
 #include "RandomScenario.h"
-#include "RuleChecker.h"
 
 #include "PluginFixture.h"
 
@@ -135,51 +134,68 @@ TEST_F(MatchTrackingTest, EventsReachTheirHandlers) {
 // Old text against new value: switching on only from exactly "0"; switching
 // off from every other text, so that an odd text can never strand the hooks.
 TEST_F(MatchTrackingTest, SettingChangesFollowTheOldText) {
-    const char* const oldTexts[] = {"0", "1", "00", "1.0", "true", " 1", "", "2", "-1"};
-    for (const char* oldText : oldTexts) {
-        for (bool nowOn : {true, false}) {
-            SCOPED_TRACE(std::string("old \"") + oldText + "\", now " + (nowOn ? "on" : "off"));
-            const bool switchOn = std::string(oldText) == "0" && nowOn;
-            const bool switchOff = std::string(oldText) != "0" && !nowOn;
-            // In a game; from on, hooked with the overlay shown.
-            given(std::string("ingame on\ncvar overlayplugin_enabled ") + (switchOn ? "0" : "1"));
-            load();
-            if (!switchOn) host.world.fireEvent(eventName(0));
-            // The host updates the text and the bound flag before it calls back.
-            host.world.findCvar("overlayplugin_enabled")->text = nowOn ? "1" : "0";
-            *plugin.enabled = nowOn;
-            CVarWrapper cvar = setting();
-            calls.clear();
+    enum Outcome { switchesOn, switchesOff, staysAsItWas };
+    // clang-format off
+    const struct {
+        const char* oldText;
+        bool nowOn;
+        Outcome outcome;
+    } cases[] = {
+        {"0", true, switchesOn},       {"0", false, staysAsItWas},
+        {"1", true, staysAsItWas},     {"1", false, switchesOff},
+        {"00", true, staysAsItWas},    {"00", false, switchesOff},
+        {"1.0", true, staysAsItWas},   {"1.0", false, switchesOff},
+        {"true", true, staysAsItWas},  {"true", false, switchesOff},
+        {" 1", true, staysAsItWas},    {" 1", false, switchesOff},
+        {"", true, staysAsItWas},      {"", false, switchesOff},
+        {"2", true, staysAsItWas},     {"2", false, switchesOff},
+        {"-1", true, staysAsItWas},    {"-1", false, switchesOff},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("old \"") + c.oldText + "\", now " + (c.nowOn ? "on" : "off"));
+        // In a game; from on, hooked with the overlay shown.
+        given(std::string("ingame on\ncvar overlayplugin_enabled ") +
+              (c.outcome == switchesOn ? "0" : "1"));
+        load();
+        if (c.outcome != switchesOn) host.world.fireEvent(eventName(0));
+        // The host updates the text and the bound flag before it calls back.
+        host.world.findCvar("overlayplugin_enabled")->text = c.nowOn ? "1" : "0";
+        *plugin.enabled = c.nowOn;
+        CVarWrapper cvar = setting();
+        calls.clear();
 
-            plugin.onEnabledChanged(oldText, cvar);
+        plugin.onEnabledChanged(c.oldText, cvar);
 
-            ASSERT_FALSE(calls.empty());
-            EXPECT_EQ(calls[0],
-                      std::string("CVarWrapper::getBoolValue \"overlayplugin_enabled\" -> ") +
-                          (nowOn ? "true" : "false"));
-            if (switchOn) {
-                EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.begin() + 7),
-                          eachEvent("GameWrapper::HookEvent"));
-                EXPECT_TRUE(plugin.eventsHooked);
-                EXPECT_TRUE(plugin.drawableRegistered);
-                EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "1");
-            } else if (switchOff) {
-                EXPECT_EQ(calls, std::vector<std::string>{calls[0]} +
-                                     eachEvent("GameWrapper::UnhookEvent") +
-                                     std::vector<std::string>{"GameWrapper::UnregisterDrawables"} +
-                                     displaySet(1, 0));
-                EXPECT_FALSE(plugin.eventsHooked);
-                EXPECT_FALSE(plugin.drawableRegistered);
-                EXPECT_TRUE(host.world.hooks.empty());
-                EXPECT_TRUE(host.world.drawables.empty());
-                EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "0");
-            } else {
-                EXPECT_EQ(calls.size(), 1u);
-                EXPECT_TRUE(plugin.eventsHooked);
-            }
-            host.world.removePluginCallbacks();
-            plugin.eventsHooked = plugin.drawableRegistered = false;
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], std::string("CVarWrapper::getBoolValue \"overlayplugin_enabled\" -> ") +
+                                (c.nowOn ? "true" : "false"));
+        switch (c.outcome) {
+        case switchesOn:
+            EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.begin() + 7),
+                      eachEvent("GameWrapper::HookEvent"));
+            EXPECT_TRUE(plugin.eventsHooked);
+            EXPECT_TRUE(plugin.drawableRegistered);
+            EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "1");
+            break;
+        case switchesOff:
+            EXPECT_EQ(calls, std::vector<std::string>{calls[0]} +
+                                 eachEvent("GameWrapper::UnhookEvent") +
+                                 std::vector<std::string>{"GameWrapper::UnregisterDrawables"} +
+                                 displaySet(1, 0));
+            EXPECT_FALSE(plugin.eventsHooked);
+            EXPECT_FALSE(plugin.drawableRegistered);
+            EXPECT_TRUE(host.world.hooks.empty());
+            EXPECT_TRUE(host.world.drawables.empty());
+            EXPECT_EQ(text("cl_rendering_scaleform_disabled"), "0");
+            break;
+        case staysAsItWas:
+            EXPECT_EQ(calls.size(), 1u);
+            EXPECT_TRUE(plugin.eventsHooked);
+            break;
         }
+        host.world.removePluginCallbacks();
+        plugin.eventsHooked = plugin.drawableRegistered = false;
     }
 }
 

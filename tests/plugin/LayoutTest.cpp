@@ -47,19 +47,38 @@ TEST(Truncation, GoesTowardZeroAndSaturates) {
 }
 
 TEST(Percentages, AreSinglePrecision) {
-    // Exact arithmetic gives 39 and double precision 25.
-    EXPECT_EQ(percentOf(1500, 2.6f), 38);
-    EXPECT_EQ(percentOf(1000, 2.6f), 26);
-    EXPECT_EQ(percentOf(1920, 11.97f), 229);
-    EXPECT_EQ(percentOf(1080, 8.33f), 89);
+    const struct {
+        int length;
+        float percent;
+        int share;
+    } cases[] = {
+        {1500, 2.6f, 38},  // exact arithmetic gives 39
+        {1000, 2.6f, 26},  // double precision gives 25
+        {1920, 11.97f, 229},
+        {1080, 8.33f, 89},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(percentOf(c.length, c.percent), c.share) << c.percent << "% of " << c.length;
+    }
 }
 
 TEST(TextPlacement, TruncatesTowardZero) {
-    EXPECT_EQ(centredOn({20, 0}, {41.0f, 0.0f}).X, 0);  // -0.5 gives 0, not -1
-    EXPECT_EQ(centredOn({1749, 909}, {37.0f, 21.0f}).X, 1730);
-    EXPECT_EQ(centredOn({1749, 909}, {37.0f, 21.0f}).Y, 898);
-    EXPECT_EQ(centredOn({0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1e30f}).X, 0);
-    EXPECT_EQ(centredOn({0, 0}, {0.0f, 1e30f}).Y, INT_MIN);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        Vector2 reference;
+        Vector2F textSize;
+        int x, y;
+    } cases[] = {
+        {{20, 0}, {41.0f, 0.0f}, 0, 0},  // -0.5 gives 0, not -1
+        {{1749, 909}, {37.0f, 21.0f}, 1730, 898},
+        {{0, 0}, {nan, 1e30f}, 0, INT_MIN},
+        {{0, 0}, {0.0f, 1e30f}, 0, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        const Vector2 placed = centredOn(c.reference, c.textSize);
+        EXPECT_EQ(placed.X, c.x) << c.reference.X << " " << c.textSize.X;
+        EXPECT_EQ(placed.Y, c.y) << c.reference.Y << " " << c.textSize.Y;
+    }
 }
 
 TEST(BoostBands, ChangeAt81And11) {

@@ -10,6 +10,7 @@
 #include "Escape.h"
 #include "HtmlEscape.h"
 #include "JUnitReport.h"
+#include "TestTexts.h"
 
 namespace {
 
@@ -17,12 +18,6 @@ std::string xmlOf(std::string_view text) {
     std::string xml;
     host::appendXml(xml, text);
     return xml;
-}
-
-std::string repeat(std::string_view text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
 }
 
 const std::string x77(77, 'x');
@@ -102,6 +97,13 @@ TEST(Escape, EachPlaceShowsTextsAsText) {
          "\"surrogate \xed\xa0\x80\"", "surrogate \xed\xa0\x80"},
         {"beyond \xf4\x90\x80\x80", "beyond \\xF4\\x90\\x80\\x80", "beyond \\xF4\\x90\\x80\\x80",
          "\"beyond \xf4\x90\x80\x80\"", "beyond \xf4\x90\x80\x80"},
+        {"\xc1\xbf", "\\xC1\\xBF", "\\xC1\\xBF", "\"\xc1\xbf\"", "\xc1\xbf"},  // never a lead byte
+        {"\xf0\x80\x80\xaf", "\\xF0\\x80\\x80\\xAF", "\\xF0\\x80\\x80\\xAF", "\"\xf0\x80\x80\xaf\"",
+         "\xf0\x80\x80\xaf"},  // overlong in four bytes
+        {"\xf5\x80\x80\x80", "\\xF5\\x80\\x80\\x80", "\\xF5\\x80\\x80\\x80", "\"\xf5\x80\x80\x80\"",
+         "\xf5\x80\x80\x80"},  // a lead byte past U+10FFFF
+        {"\xf8\x88\x80\x80\x80", "\\xF8\\x88\\x80\\x80\\x80", "\\xF8\\x88\\x80\\x80\\x80",
+         "\"\xf8\x88\x80\x80\x80\"", "\xf8\x88\x80\x80\x80"},  // the old five-byte form
         {"cut \xc3", "cut \\xC3", "cut \\xC3", "\"cut \xc3\"", "cut \xc3"},
         {"\xe2\x82", "\\xE2\\x82", "\\xE2\\x82", "\"\xe2\x82\"", "\xe2\x82"},
         {"\xe2\x82 short", "\\xE2\\x82 short", "\\xE2\\x82 short", "\"\xe2\x82 short\"",

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Host.h"
 #include "PluginNames.h"
-#include "RandomScenario.h"
-#include "RuleChecker.h"
 #include "Scenario.h"
+#include "TestTexts.h"
 
 using BakkesMod::Plugin::PluginDescriptor;
 
@@ -53,8 +53,6 @@ protected:
         for (const auto& command : host::parseScenario(scenario, "s.txt")) host.execute(command);
     }
 
-    std::string load() { return std::string("load ") + KORVANE_PLUGIN_PATH + "\n"; }
-
     // The calls the plugin made, without markers and notes.
     std::vector<std::string> pluginCalls() const {
         std::vector<std::string> calls;
@@ -73,8 +71,8 @@ protected:
 }  // namespace
 
 TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
-    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" + load() + "event \"" +
-            startRound + "\"\nframe");
+    runEach("cvar overlayplugin_enabled 1\ningame on\nserver local team 1\n" +
+            loadLine(KORVANE_PLUGIN_PATH) + "event \"" + startRound + "\"\nframe");
     ASSERT_EQ(host.world.hooks.size(), 6u);
     ASSERT_EQ(host.world.drawables.size(), 1u);
     runEach("unload");
@@ -100,7 +98,8 @@ TEST_F(HostTest, NothingOfThePluginRunsAfterUnload) {
 }
 
 TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
-    EXPECT_EQ(run("cvar overlayplugin_enabled 1\n" + load() + "expect hooks 6\nunload\n" + load() +
+    EXPECT_EQ(run("cvar overlayplugin_enabled 1\n" + loadLine(KORVANE_PLUGIN_PATH) +
+                  "expect hooks 6\nunload\n" + loadLine(KORVANE_PLUGIN_PATH) +
                   "expect hooks 6\nunload\nexpect hooks 0\n"),
               0)
         << errors;
@@ -114,7 +113,7 @@ TEST_F(HostTest, UnloadLogsAndReloadStartsAfresh) {
 }
 
 TEST_F(HostTest, ShutsThePluginDownAtTheEnd) {
-    EXPECT_EQ(run(load()), 0);
+    EXPECT_EQ(run(loadLine(KORVANE_PLUGIN_PATH)), 0);
     EXPECT_FALSE(host.loaded());
     EXPECT_EQ(trace.back(), "CVarWrapper::getIntValue \"cl_rendering_scaleform_disabled\" -> 0");
 }
@@ -140,28 +139,35 @@ TEST(Descriptor, IsRefusedUnlessItMatchesTheExports) {
     static char text[] = "x";
     auto getPlugin = +[]() -> std::uintptr_t { return 0; };
     auto deleteMe = +[]() {};
+    // A body of its own, so that it is never folded into deleteMe.
     auto otherDeleteMe = +[]() {
         static int calls;
         ++calls;
     };
     const PluginDescriptor good{95, text, text, text, text, 191, getPlugin, deleteMe};
-    EXPECT_EQ(host::checkDescriptor(&good, getPlugin, deleteMe), "");
-
-    PluginDescriptor oldApi = good;
-    oldApi.apiVersion = 94;
-    PluginDescriptor highBits = good;
-    highBits.apiVersion = 95 + (std::uint64_t{1} << 32);
-    PluginDescriptor otherEntry = good;
-    otherEntry.deleteMe = otherDeleteMe;
-    PluginDescriptor noName = good;
-    noName.pluginName = nullptr;
-    EXPECT_EQ(host::checkDescriptor(nullptr, getPlugin, deleteMe), "no descriptor 'exports'");
-    EXPECT_EQ(host::checkDescriptor(&good, nullptr, deleteMe), "no function 'getPlugin'");
-    EXPECT_EQ(host::checkDescriptor(&oldApi, getPlugin, deleteMe),
-              "descriptor API version 94, expected 95");
-    EXPECT_EQ(host::checkDescriptor(&highBits, getPlugin, deleteMe),
-              "descriptor API version 4294967391, expected 95");
-    EXPECT_EQ(host::checkDescriptor(&otherEntry, getPlugin, deleteMe),
-              "descriptor entry points differ from the exported 'getPlugin' and 'deleteMe'");
-    EXPECT_EQ(host::checkDescriptor(&noName, getPlugin, deleteMe), "descriptor texts missing");
+    const struct {
+        std::optional<PluginDescriptor> exports;  // none: the library has no descriptor
+        std::uintptr_t (*exportedGetPlugin)();
+        void (*exportedDeleteMe)();
+        const char* refusal;
+    } cases[] = {
+        {good, getPlugin, deleteMe, ""},
+        {std::nullopt, getPlugin, deleteMe, "no descriptor 'exports'"},
+        {good, nullptr, deleteMe, "no function 'getPlugin'"},
+        {good, getPlugin, nullptr, "no function 'deleteMe'"},
+        {PluginDescriptor{94, text, text, text, text, 191, getPlugin, deleteMe}, getPlugin,
+         deleteMe, "descriptor API version 94, expected 95"},
+        {PluginDescriptor{95 + (std::uint64_t{1} << 32), text, text, text, text, 191, getPlugin,
+                          deleteMe},
+         getPlugin, deleteMe, "descriptor API version 4294967391, expected 95"},
+        {PluginDescriptor{95, text, text, text, text, 191, getPlugin, otherDeleteMe}, getPlugin,
+         deleteMe, "descriptor entry points differ from the exported 'getPlugin' and 'deleteMe'"},
+        {PluginDescriptor{95, text, text, nullptr, text, 191, getPlugin, deleteMe}, getPlugin,
+         deleteMe, "descriptor texts missing"},
+    };
+    for (const auto& c : cases) {
+        const PluginDescriptor* exports = c.exports ? &*c.exports : nullptr;
+        EXPECT_EQ(host::checkDescriptor(exports, c.exportedGetPlugin, c.exportedDeleteMe),
+                  c.refusal);
+    }
 }

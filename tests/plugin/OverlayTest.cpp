@@ -192,38 +192,52 @@ TEST_F(OverlayTest, AnOnlineGameIsEnoughForTheGuard) {
     EXPECT_EQ(calls[1], "GameWrapper::GetLocalCar");
 }
 
-TEST_F(OverlayTest, EmptyOpposingTeamGetsABoxWithoutText) {
+TEST_F(OverlayTest, EachFrameDrawsTheGameAsItIs) {
+    // clang-format off
+    const struct {
+        const char* what;
+        const char* world;   // on top of the match
+        const char* prefix;  // the calls looked at
+        std::size_t count;   // how many of them the frame makes
+        std::size_t from;    // where `calls` begin among them
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"an empty opposing team gets a box without text",
+         "server local teams empty\nserver local team 0 score 4", "CanvasWrapper::", 25, 21,
+         {"CanvasWrapper::DrawString \"4\" 6 6", "CanvasWrapper::SetPosition 1100 0",
+          "CanvasWrapper::SetColor 0 0 0 200", "CanvasWrapper::FillBox 100 89"}},
+        {"a team colour ignores its opacity",
+         "server local team 0 color 1.0 0.5 0.2 0.01", "CanvasWrapper::SetColor", 8, 4,
+         {"CanvasWrapper::SetColor 255 127 51 200"}},
+        {"scores are drawn in decimal",
+         "server local team 0 score 0\nserver local team 1 score -12", "CanvasWrapper::DrawString",
+         4, 2,
+         {"CanvasWrapper::DrawString \"0\" 6 6", "CanvasWrapper::DrawString \"-12\" 6 6"}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        inMatch(c.world);
+        renderAt(1920, 1080);
+        const auto found = callsStartingWith(c.prefix);
+        EXPECT_EQ(found.size(), c.count);
+        if (found.size() < c.from + c.calls.size()) continue;
+        EXPECT_EQ(std::vector<std::string>(found.begin() + c.from,
+                                           found.begin() + c.from + c.calls.size()),
+                  c.calls);
+    }
+}
+
+TEST_F(OverlayTest, EmptyOpposingTeamKeepsItsLastTextPlace) {
     inMatch();
     renderAt(1920, 1080);
     const Vector2F sizeBefore = plugin.opposingScoreTextSize;
     const Vector2 positionBefore = plugin.opposingScoreTextPos;
     given("server local teams empty\nserver local team 0 score 4");
     renderAt(1920, 1080);
-    const auto canvasCalls = callsStartingWith("CanvasWrapper::");
-    ASSERT_EQ(canvasCalls.size(), 25u);
-    EXPECT_EQ(canvasCalls[21], "CanvasWrapper::DrawString \"4\" 6 6");
-    EXPECT_EQ(canvasCalls[22], "CanvasWrapper::SetPosition 1100 0");
-    EXPECT_EQ(canvasCalls[23], "CanvasWrapper::SetColor 0 0 0 200");
-    EXPECT_EQ(canvasCalls[24], "CanvasWrapper::FillBox 100 89");
     EXPECT_EQ(plugin.opposingScoreTextSize.X, sizeBefore.X);
     EXPECT_EQ(plugin.opposingScoreTextPos.X, positionBefore.X);
     EXPECT_EQ(plugin.opposingScoreTextPos.Y, positionBefore.Y);
-}
-
-TEST_F(OverlayTest, TeamColourIgnoresItsOpacity) {
-    inMatch("server local team 0 color 1.0 0.5 0.2 0.01");
-    renderAt(1920, 1080);
-    EXPECT_EQ(callsStartingWith("CanvasWrapper::SetColor")[4],
-              "CanvasWrapper::SetColor 255 127 51 200");
-}
-
-TEST_F(OverlayTest, ScoresAreDrawnInDecimal) {
-    inMatch("server local team 0 score 0\nserver local team 1 score -12");
-    renderAt(1920, 1080);
-    const auto drawn = callsStartingWith("CanvasWrapper::DrawString");
-    ASSERT_EQ(drawn.size(), 4u);
-    EXPECT_EQ(drawn[2], "CanvasWrapper::DrawString \"0\" 6 6");
-    EXPECT_EQ(drawn[3], "CanvasWrapper::DrawString \"-12\" 6 6");
 }
 
 TEST_F(OverlayTest, ExtremeCanvasSizesStayDefined) {

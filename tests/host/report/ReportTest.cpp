@@ -5,28 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Play.h"
 #include "Report.h"
+#include "TestTexts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string repeat(std::string_view text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
-}
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -63,8 +50,6 @@ protected:
         status = host::play(options);
         return readFile(directory / "index.html");
     }
-
-    std::string load() { return std::string("load ") + KORVANE_PLUGIN_PATH + "\n"; }
 
     fs::path directory;  // the report's
     fs::path work;       // the scenario and its frames
@@ -103,7 +88,8 @@ TEST_F(ReportTest, TextsFromTheScenarioAndTraceShowEscaped) {
 TEST_F(ReportTest, PluginTextsInTheTraceShowEscaped) {
     // The plugin's own trace lines pass through the page too: a registered
     // variable's name comes back in an expect message and the folded calls.
-    const std::string html = page(load() + "expect cvar overlayplugin_enabled \"<b>&\"\nunload\n");
+    const std::string html = page(loadLine(KORVANE_PLUGIN_PATH) +
+                                  "expect cvar overlayplugin_enabled \"<b>&\"\nunload\n");
     EXPECT_NE(
         html.find("expected cvar &quot;overlayplugin_enabled&quot; &quot;&lt;b&gt;&amp;&quot;"),
         std::string::npos);
@@ -169,7 +155,7 @@ TEST_F(ReportTest, ARefusedScenarioSaysNothingRan) {
 }
 
 TEST_F(ReportTest, ThePluginsChangesAreReadFromItsCalls) {
-    const std::string html = page("cvar overlayplugin_enabled 1\n" + load() +
+    const std::string html = page("cvar overlayplugin_enabled 1\n" + loadLine(KORVANE_PLUGIN_PATH) +
                                   "ingame on\nserver local team 1\nserver local player 0\n"
                                   "event \"Function GameEvent_Soccar_TA.Active.StartRound\"\n"
                                   "frame\ncvar overlayplugin_enabled 0\nframe\nunload\n");
@@ -207,7 +193,7 @@ TEST_F(ReportTest, ThePluginsChangesAreReadFromItsCalls) {
 }
 
 TEST_F(ReportTest, TheShutdownAfterTheLastCommandHasItsOwnEntry) {
-    const std::string html = page(load());
+    const std::string html = page(loadLine(KORVANE_PLUGIN_PATH));
     const std::size_t closing = html.find("<section class=\"closing\">");
     ASSERT_NE(closing, std::string::npos);
     EXPECT_LT(html.find("</ol>"), closing);

@@ -1,7 +1,7 @@
 // Whether two PNG files hold the same picture: 8-bit RGB, decoded with
 // Node's zlib, rows unfiltered. Exit status 0 when the pixels are the same,
 // 1 when they differ, 2 when a file is not such a PNG.
-//   node tests/png-same-pixels.js A.png B.png
+//   node tests/cli/png-same-pixels.js A.png B.png
 'use strict';
 const fs = require('fs');
 const zlib = require('zlib');
