@@ -383,7 +383,10 @@ TEST(HostileRun, AnInterruptedRunKeepsItsWholeLinesAndSaysSo) {
     const Case c{"SIGTERM in a long run",
                  "",
                  scenario.c_str(),
-                 "@HOST@ --trace t.txt --report r s.txt & sleep 2; kill -TERM $!; wait $!",
+                 // Interrupted once it is well under way, however busy the machine.
+                 "@HOST@ --trace t.txt --report r s.txt & run=$!; i=0; "
+                 "while [ ! -s t.txt ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
+                 "sleep 0.5; kill -TERM $run; wait $run",
                  128 + 15,
                  "s.txt:",
                  {"t.txt", "r/index.html"},
