@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Allocations.h"
-#include "ChildMain.h"
+#include "Commands.h"
 #include "Repetitions.h"
 #include "MatchFrame.h"
 
@@ -174,7 +174,7 @@ void printSummary(std::map<std::string, Figures>& figures) {
 
 int main(int argc, char** argv) {
     // The runs this program plays start it again as their child.
-    if (host::startedAsChild(argc, argv)) return host::runAsChild(argc, argv);
+    if (host::startedAsChild(argc, argv)) return host::runCommand(argc, argv);
     match::checkFloorMatchesRender();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
