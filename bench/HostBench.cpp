@@ -45,10 +45,12 @@ const std::string& scratch() {
     return folder.path;
 }
 
-// One frame of the match, painted as `frame NAME` paints it.
+// One frame of the match, drawn and painted as `frame NAME` paints it.
 sim::Image paintedFrame(host::Host& host) {
+    sim::Drawing drawing(host.world.canvasSize);
+    host.world.drawFrame(&drawing);
     sim::Image picture = sim::makeBackdrop(host.world.canvasSize.X, host.world.canvasSize.Y);
-    host.world.drawFrame(&picture);
+    drawing.paintOnto(picture);
     return picture;
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The report in a real browser: writes the report of the demo match and of a
-# scenario full of hostile texts, opens each from disk in headless Chromium
+# The report in a real browser: writes the report of the demo match, of a
+# scenario full of hostile texts and of a long match (past the page's limit
+# of distinct pictures), opens each from disk in headless Chromium
 # (tests/cli/report/browser-check.js) and keeps a screenshot of each in
-# build/browser/.
+# build/browser/. Each page must load within the limit below, which the
+# check measures and prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
@@ -12,10 +14,21 @@ rm -rf "$out"
 mkdir -p "$out"
 host=$PWD/build/bin/korvane-host
 commands() { grep -cvE '^[[:space:]]*(#|$)' "$1"; }
+# Seconds a page may take to load: a long run's loads in a few on a busy
+# 2-core machine.
+limit=20
 
 (cd scenarios && "$host" --frames "../$out/frames" --report "../$out/demo" demo.txt)
 node tests/cli/report/browser-check.js "$out/demo/index.html" "$(commands scenarios/demo.txt)" \
-  "$out/demo.png"
+  "$out/demo.png" "$limit"
+
+# A thousand seconds of a match at 60 frames a second.
+long=$out/long-match.txt
+scripts/long-match.sh 60000 >"$long"
+"$host" --report "$out/long" "$long"
+node tests/cli/report/browser-check.js "$out/long/index.html" "$(commands "$long")" \
+  "$out/long.png" "$limit" 'lines 11–70: 59 frames, the same picture, and the clock changes between them' \
+  'frames shown without theirs'
 
 # Its last expect fails on purpose (exit 1): a failure's message holds markup too.
 hostile=tests/cli/report/hostile-text.txt
@@ -26,7 +39,7 @@ if [ "$status" -ne 1 ]; then
   exit 1
 fi
 node tests/cli/report/browser-check.js "$out/hostile/index.html" "$(commands "$hostile")" \
-  "$out/hostile.png" \
+  "$out/hostile.png" "$limit" \
   '<script>alert(1)</script>' 'event <script>alert(2)</script>' \
   'cvar "<img src=x onerror=alert(3)>" "\" onmouseover=\"alert(4)"' \
   "'single' \\\"double\\\" & &amp; </li></ol></pre>" \

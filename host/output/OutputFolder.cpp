@@ -112,4 +112,13 @@ void OutputFolder::write(const std::string& name,
     }
 }
 
+ScratchFile OutputFolder::scratchFor(const std::string& name) const {
+    try {
+        if (!folder_) throw FolderError(rootProblem_);
+        return folder_->scratch();
+    } catch (const FolderError& error) {
+        throw OutputError(cannotWrite(pathOf(name), error.what()));
+    }
+}
+
 }  // namespace host

@@ -53,6 +53,10 @@ public:
     void write(const std::string& name,
                const std::function<void(const ByteWriter&)>& produce) const;
 
+    // A file with no name in the root, for the file NAME to be made from
+    // later. Throws OutputError "cannot write NAME: reason" when it cannot.
+    ScratchFile scratchFor(const std::string& name) const;
+
     // NAME as messages show it: inside the root, '/' between folders.
     std::string pathOf(const std::string& name) const;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -112,6 +113,52 @@ void Folder::replace(const std::string& name,
         if (out >= 0) ::close(out);
         ::unlinkat(here, temporary.c_str(), 0);
         throw;
+    }
+}
+
+struct ScratchFile::Os {
+    int descriptor = -1;
+    std::uint64_t size = 0;
+    ~Os() {
+        if (descriptor >= 0) ::close(descriptor);
+    }
+};
+
+// Made and unlinked at once: no name is left behind, whatever ends the
+// process.
+ScratchFile Folder::scratch() const {
+    const int here = os_->descriptor;
+    auto os = std::make_unique<ScratchFile::Os>();
+    while (os->descriptor < 0) {
+        const std::string name = temporaryName();
+        os->descriptor =
+            ::openat(here, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (os->descriptor < 0 && errno != EEXIST) refuse(errno);
+        if (os->descriptor >= 0 && ::unlinkat(here, name.c_str(), 0) != 0) refuse(errno);
+    }
+    return ScratchFile(std::move(os));
+}
+
+ScratchFile::ScratchFile(std::unique_ptr<Os> os) : os_(std::move(os)) {}
+ScratchFile::~ScratchFile() = default;
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept = default;
+ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept = default;
+
+void ScratchFile::append(std::string_view bytes) {
+    if (!writeAll(os_->descriptor, bytes.data(), bytes.size())) refuse(errno);
+    os_->size += bytes.size();
+}
+
+void ScratchFile::copyTo(const ByteWriter& out) const {
+    char buffer[1 << 16];
+    for (std::uint64_t at = 0; at < os_->size;) {
+        const std::size_t wanted = std::min<std::uint64_t>(sizeof buffer, os_->size - at);
+        const ssize_t read = ::pread(os_->descriptor, buffer, wanted, static_cast<off_t>(at));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) refuse(errno);
+        if (read == 0) refuse(EIO);  // shorter than written
+        out(buffer, static_cast<std::size_t>(read));
+        at += static_cast<std::uint64_t>(read);
     }
 }
 

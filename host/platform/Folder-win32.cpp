@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -157,6 +158,71 @@ void Folder::replace(const std::string& name,
         out.close();
         DeleteFileW(temporary.c_str());
         throw;
+    }
+}
+
+struct ScratchFile::Os {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::uint64_t size = 0;
+    ~Os() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+// Deleted by the system once closed, whatever ends the process.
+ScratchFile Folder::scratch() const {
+    auto os = std::make_unique<ScratchFile::Os>();
+    while (os->handle == INVALID_HANDLE_VALUE) {
+        const std::filesystem::path path = os_->path / temporaryName();
+        os->handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (os->handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            refuse(GetLastError());
+        }
+    }
+    return ScratchFile(std::move(os));
+}
+
+ScratchFile::ScratchFile(std::unique_ptr<Os> os) : os_(std::move(os)) {}
+ScratchFile::~ScratchFile() = default;
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept = default;
+ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept = default;
+
+namespace {
+
+OVERLAPPED at(std::uint64_t offset) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+}  // namespace
+
+void ScratchFile::append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        OVERLAPPED place = at(os_->size);
+        DWORD written = 0;
+        if (!WriteFile(os_->handle, bytes.data(), chunk, &written, &place) || written == 0) {
+            refuse(GetLastError());
+        }
+        bytes.remove_prefix(written);
+        os_->size += written;
+    }
+}
+
+void ScratchFile::copyTo(const ByteWriter& out) const {
+    char buffer[1 << 16];
+    for (std::uint64_t offset = 0; offset < os_->size;) {
+        const DWORD wanted =
+            static_cast<DWORD>(std::min<std::uint64_t>(sizeof buffer, os_->size - offset));
+        OVERLAPPED place = at(offset);
+        DWORD read = 0;
+        if (!ReadFile(os_->handle, buffer, wanted, &read, &place)) refuse(GetLastError());
+        if (read == 0) refuse(ERROR_HANDLE_EOF);  // shorter than written
+        out(buffer, read);
+        offset += read;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -34,6 +35,8 @@ public:
 
 // Where the bytes of one file go; throws FolderError when they cannot.
 using ByteWriter = std::function<void(const void* data, std::size_t size)>;
+
+class ScratchFile;
 
 class Folder {
 public:
@@ -65,10 +68,37 @@ public:
     void replace(const std::string& name,
                  const std::function<void(const ByteWriter&)>& produce) const;
 
+    // A file in this folder with no name, gone once closed or once the
+    // process ends, however it ends. Throws FolderError.
+    ScratchFile scratch() const;
+
     struct Os;
 
 private:
     explicit Folder(std::unique_ptr<Os> os);
+
+    std::unique_ptr<Os> os_;
+};
+
+// Room for what is too large to hold in memory: written to its end, then
+// read back from its start.
+class ScratchFile {
+public:
+    ~ScratchFile();
+    ScratchFile(ScratchFile&& other) noexcept;
+    ScratchFile& operator=(ScratchFile&& other) noexcept;
+
+    // Throws FolderError.
+    void append(std::string_view bytes);
+    // Hands all that was appended to `out`, in pieces. Throws FolderError,
+    // and what `out` throws.
+    void copyTo(const ByteWriter& out) const;
+
+    struct Os;
+
+private:
+    friend class Folder;
+    explicit ScratchFile(std::unique_ptr<Os> os);
 
     std::unique_ptr<Os> os_;
 };

@@ -19,6 +19,7 @@
 #include "Host.h"
 #include "Interrupts.h"
 #include "OutputFolder.h"
+#include "Painter.h"
 #include "Report.h"
 #include "Scenario.h"
 #include "TraceFile.h"
@@ -35,10 +36,15 @@ namespace {
 // prints; it hears the run as its observer.
 class Outputs final : public RunFollower {
 public:
-    Outputs(const PlayOptions& options, std::size_t commandCount)
-        : options_(options), commandCount_(commandCount), frames_(options.framesDirectory) {
+    // QUIET: messages go to the page alone, not to standard error.
+    Outputs(const PlayOptions& options, std::size_t commandCount, bool quiet)
+        : options_(options),
+          commandCount_(commandCount),
+          quiet_(quiet),
+          frames_(options.framesDirectory) {
         if (!options.reportDirectory.empty()) {
-            report_.emplace(options.reportDirectory, options.scenarioPath);
+            report_.emplace(options.reportDirectory, options.scenarioPath, painter_);
+            report_->preface(options.preface);
             // Frames in the current folder never go into a report inside it.
             if (options.framesDirectory.empty()) {
                 frames_.keepOut(report_->folder(), "the report folder");
@@ -47,7 +53,7 @@ public:
     }
 
     bool traced() const { return trace_.isOpen() || report_.has_value(); }
-    bool painted() const { return report_.has_value(); }
+    bool everyDrawing() const { return report_.has_value(); }
     // The report files each trace line under its step: the lines before a
     // step must come before it. The trace file alone takes them in any
     // pieces.
@@ -80,7 +86,7 @@ public:
 
     // The outputs could not be opened: nothing runs.
     void refuse(const std::string& problem) {
-        say(problem);
+        tell(problem);
         if (report_) report_->scenarioRefused(problem);
     }
 
@@ -112,13 +118,13 @@ public:
     }
 
     void stepEnded(std::string_view failure) override {
-        if (!failure.empty()) say(where() + std::string(failure));
+        if (!failure.empty()) tell(where() + std::string(failure));
         if (report_) report_->stepEnded(failure);
     }
 
     void stepStopped(std::string_view reason) override {
         stopped_ = true;
-        say(where() + std::string(reason));
+        tell(where() + std::string(reason));
         if (report_) report_->stepStopped(reason);
     }
 
@@ -128,14 +134,15 @@ public:
         if (report_) report_->pluginLoaded(name, version);
     }
 
-    void framePainted(int width, int height, std::string_view png) override {
+    void frameDrawn(const sim::Drawing& drawing) override {
         if (!frameName_.empty()) {
-            if (png.empty()) {
+            if (painter_.picture(drawing).rgb.empty()) {
                 throw OutputError(cannotWrite(frames_.pathOf(frameName_), "the canvas is empty"));
             }
+            const std::string& png = painter_.png(drawing);
             frames_.write(frameName_, [&](const ByteWriter& out) { out(png.data(), png.size()); });
         }
-        if (report_) report_->addPicture(width, height, png);
+        if (report_) report_->frameDrawn(drawing);
     }
 
     std::string checkpoint() override {
@@ -154,21 +161,28 @@ public:
     int finish(int status) {
         const std::string traceProblem = trace_.close();
         if (!traceProblem.empty() && !stopped_) {
-            say(traceProblem);
+            tell(traceProblem);
             status = 2;
             if (report_) report_->outputFailed(traceProblem);
         }
         if (report_ && pageProblem_.empty()) {
-            if (const std::string problem = report_->write(status, commandCount_);
-                !problem.empty()) {
-                say(problem);
+            pageProblem_ = report_->write(status, commandCount_);
+            if (!pageProblem_.empty()) {
+                tell(pageProblem_);
                 status = 2;
             }
         }
         return status;
     }
 
+    // Why the page could not be put in place or written, or an empty text.
+    const std::string& pageProblem() const { return pageProblem_; }
+
 private:
+    void tell(const std::string& message) const {
+        if (!quiet_) say(message);
+    }
+
     void traceLines(std::string_view lines) {
         if (trace_.isOpen()) trace_.writeLines(lines);
         if (!report_) return;
@@ -187,13 +201,15 @@ private:
 
     const PlayOptions& options_;
     std::size_t commandCount_;
+    bool quiet_;
     TraceFile trace_;
+    Painter painter_;
     OutputFolder frames_;
     std::optional<Report> report_;
     std::string unfinishedLine_;
     std::int64_t line_ = 0;
     std::string frameName_;
-    std::string pageProblem_;  // the page could not be put in place
+    std::string pageProblem_;
     bool shuttingDown_ = false;
     bool stopped_ = false;
 };
@@ -205,7 +221,7 @@ private:
 int runInThisProcess(const std::vector<Command>& commands, Outputs& outputs) {
     Host host;
     host.observer = &outputs;
-    host.paintEveryFrame = outputs.painted();
+    host.keepEveryDrawing = outputs.everyDrawing();
     if (outputs.traced()) {
         host.world.trace.setSink([&outputs](std::string_view line) { outputs.traceLine(line); });
     }
@@ -218,35 +234,49 @@ int runInThisProcess(const std::vector<Command>& commands, Outputs& outputs) {
 // play()
 //-----------------------------------------------------------------------------
 
-int play(const PlayOptions& options) {
-    noteInterrupts();
+namespace {
+
+struct Played {
+    int status = 2;
+    std::string pageProblem;  // why the page was not written
+};
+
+// Nothing runs: the message, and the report's page saying so.
+Played refused(const PlayOptions& options, bool quiet, const std::string& message) {
+    if (!quiet) say(message);
+    if (options.reportDirectory.empty()) return {};
+    Painter painter;
+    Report report(options.reportDirectory, options.scenarioPath, painter);
+    report.keep(options.scenarioPath, "the scenario");
+    report.preface(options.preface);
+    report.scenarioRefused(message);
+    Played played{2, report.write(2, 0)};
+    if (!played.pageProblem.empty() && !quiet) say(played.pageProblem);
+    return played;
+}
+
+// QUIET: messages go to the page alone.
+Played playWithOutputs(const PlayOptions& options, bool quiet) {
     std::string source;
     std::size_t commandCount = 0;
     try {
         source = readScenarioText(options.scenarioPath);
         commandCount = countCommands(source, options.scenarioPath);
     } catch (const ScenarioError& error) {
-        // Nothing runs: the message, and the report's page saying so.
-        say(error.what());
-        if (!options.reportDirectory.empty()) {
-            Report report(options.reportDirectory, options.scenarioPath);
-            report.scenarioRefused(error.what());
-            if (const std::string problem = report.write(2, 0); !problem.empty()) say(problem);
-        }
-        return 2;
+        return refused(options, quiet, error.what());
     }
 
-    Outputs outputs(options, commandCount);
+    Outputs outputs(options, commandCount, quiet);
     if (const std::string problem = outputs.open(); !problem.empty()) {
         outputs.refuse(problem);
-        return outputs.finish(2);
+        return {outputs.finish(2), outputs.pageProblem()};
     }
     int status = 2;
     try {
         status = options.inProcess
                      ? runInThisProcess(parseScenario(source, options.scenarioPath), outputs)
-                     : runInChild({options.scenarioPath, outputs.traced(), outputs.painted(),
-                                   options.tracePath == "-"},
+                     : runInChild({options.scenarioPath, outputs.traced(), outputs.everyDrawing(),
+                                   options.tracePath == "-", options.timeLimit},
                                   source, outputs);
     } catch (const std::runtime_error& error) {  // no child process could be started
         outputs.stepStopped(error.what());
@@ -254,8 +284,20 @@ int play(const PlayOptions& options) {
     // Interrupted, the run ends as the signal would have ended it.
     const int signal = interruptSignal();
     status = outputs.finish(signal != 0 ? 128 + signal : status);
-    if (signal != 0) endAsInterrupted(signal);
+    return {status, outputs.pageProblem()};
+}
+
+}  // namespace
+
+int play(const PlayOptions& options) {
+    noteInterrupts();
+    const int status = playWithOutputs(options, false).status;
+    if (const int signal = interruptSignal(); signal != 0) endAsInterrupted(signal);
     return status;
+}
+
+std::string replayPage(const PlayOptions& options) {
+    return playWithOutputs(options, true).pageProblem;
 }
 
 }  // namespace host

@@ -24,6 +24,10 @@ struct PlayOptions {
     // Standard output was closed when the program started: a trace sent
     // there cannot be written.
     bool outputWasClosed = false;
+    // What the page says above the run, such as the check it replays.
+    std::string preface;
+    // A run in a child stops after this many seconds; 0: it may take any time.
+    double timeLimit = 0;
 };
 
 // Plays the scenario. Prints every message to standard error as "FILE:LINE:
@@ -31,5 +35,10 @@ struct PlayOptions {
 // the run could not be done or completed). Interrupted, it writes what it
 // has and ends the process as the signal would.
 int play(const PlayOptions& options);
+
+// The validator's replay of a check: plays the scenario for its page alone,
+// printing nothing. Returns "cannot write PATH: reason" when the page could
+// not be written, or an empty text.
+std::string replayPage(const PlayOptions& options);
 
 }  // namespace host

@@ -1,115 +1,37 @@
 // The run's report page.
 //
 // Index:
-//   - Reading the trace: each line filed under its step, changes picked out
-//   - Steps: the host's account of each command
-//   - The page: header, entries, style, the file
+//   - Steps: the host's account of each command, shown, folded or kept
+//   - Frames: each step's picture, and those a failure needs
+//   - The page: the summary, the strip, the style, the file
 
 #include "Report.h"
 
+#include "Failure.h"
 #include "HtmlEscape.h"
-#include "World.h"
+#include "Trace.h"
+#include "Wording.h"
 
 namespace host {
 
-namespace {
-
-//-----------------------------------------------------------------------------
-// Reading the trace
-//-----------------------------------------------------------------------------
-
-// The JSON string literal that starts text, quotes included, as the trace
-// wrote it.
-std::string_view leadingString(std::string_view text) {
-    if (text.empty() || text[0] != '"') return {};
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;
-        } else if (text[i] == '"') {
-            return text.substr(0, i + 1);
-        }
-    }
-    return text;
-}
-
-// The calls that change what the plugin has installed or what the console
-// holds, and what the page calls each.
-struct ChangingCall {
-    std::string_view method;
-    std::string_view kind;
-};
-
-constexpr ChangingCall changingCalls[] = {
-    {"GameWrapper::HookEvent", "hooks installed"},
-    {"GameWrapper::UnhookEvent", "hooks removed"},
-    {"GameWrapper::RegisterDrawable", "drawable registered"},
-    {"GameWrapper::UnregisterDrawables", "drawables removed"},
-    {"CVarManagerWrapper::registerCvar", "console variable registered"},
-    {"CVarWrapper::setValue", "console variable set"},
-    {"CVarManagerWrapper::log", "log"},
-};
-
-// What the page shows of a changing call's arguments.
-std::string changeDetails(std::string_view method, std::string_view arguments) {
-    const std::string_view first = leadingString(arguments);
-    if (method != "CVarWrapper::setValue") return escapeHtml(first);
-    const std::string_view value = arguments.substr(std::min(arguments.size(), first.size() + 1));
-    std::string details = escapeHtml(first) + " = " + escapeHtml(value);
-    static const std::string hud = [] {
-        std::string text;
-        sim::appendJson(text, sim::hudVariable);
-        return text;
-    }();
-    if (first == hud) {
-        details +=
-            sim::leadingInt(value) != 0 ? " (the game's HUD hidden)" : " (the game's HUD shown)";
-    }
-    return details;
-}
-
-}  // namespace
-
-Report::Report(std::string directory, std::string scenarioName)
-    : folder_(std::move(directory)), scenarioName_(std::move(scenarioName)) {}
-
-void Report::traceLine(std::string_view line) {
-    Entry& step = inStep_ ? step_ : closing_;
-    // The marker: the entry shows its command.
-    if (line.starts_with(sim::Trace::markerPrefix)) return;
-    appendEscaped(step.calls, line);
-    step.calls += '\n';
-    auto addChange = [&step](std::string_view kind, std::string details) {
-        if (step.changes.empty() || step.changes.back().kind != kind) {
-            step.changes.push_back({kind, {}, 0});
-        }
-        Change& change = step.changes.back();
-        if (!details.empty()) {
-            if (!change.details.empty()) change.details += ", ";
-            change.details += details;
-        }
-        ++change.count;
-    };
-    if (line.starts_with(sim::Trace::notePrefix)) {
-        addChange("host", escapeHtml(line.substr(sim::Trace::notePrefix.size())));
-        return;
-    }
-    ++step.callCount;
-    ++callCount_;
-    const std::string_view method = line.substr(0, line.find(' '));
-    const std::string_view arguments = line.substr(std::min(line.size(), method.size() + 1));
-    if (method == "CanvasWrapper::FillBox") ++step.boxes;
-    if (method == "CanvasWrapper::DrawString") ++step.texts;
-    for (const ChangingCall& call : changingCalls) {
-        if (method == call.method) addChange(call.kind, changeDetails(method, arguments));
-    }
-}
+Report::Report(std::string directory, std::string scenarioName, Painter& painter)
+    : folder_(std::move(directory)),
+      pictures_(folder_, painter),
+      scenarioName_(std::move(scenarioName)) {}
 
 //-----------------------------------------------------------------------------
 // Steps
 //-----------------------------------------------------------------------------
 
+void Report::traceLine(std::string_view line) {
+    if (!line.starts_with(sim::Trace::markerPrefix) && !line.starts_with(sim::Trace::notePrefix)) {
+        ++callCount_;
+    }
+    (inStep_ ? step_ : closing_).read(line);
+}
+
 void Report::stepStarted(const host::Step& step) {
-    step_ = Entry{};
+    step_ = StepEntry{};
     step_.line = step.line;
     step_.command = step.text;
     step_.op = step.op;
@@ -122,21 +44,32 @@ void Report::stepStarted(const host::Step& step) {
 }
 
 void Report::stepEnded(std::string_view failure) {
-    const bool expect = step_.op == Op::ExpectCvar || step_.op == Op::ExpectHooks ||
-                        step_.op == Op::ExpectDrawables;
-    if (!failure.empty()) {
-        ++failedExpects_;
-        finishStep("failed", std::string(failure));
-    } else {
+    if (failure.empty()) {
+        const bool expect = step_.op == Op::ExpectCvar || step_.op == Op::ExpectHooks ||
+                            step_.op == Op::ExpectDrawables;
         finishStep(expect ? "held" : "", {});
+        return;
     }
+    ++failedExpects_;
+    step_.picture += lastFrames(1, "the frame before it", step_.line);
+    finishStep("failed", failure);
 }
 
 void Report::stepStopped(std::string_view reason) {
     stopReason_ = reason;
+    StepEntry& step = inStep_ ? step_ : closing_;
+    try {
+        step.picture += lastFrames(lastFramesShown, "the last frames before the stop", step.line);
+    } catch (const OutputError&) {
+        // The pictures cannot be written: the stop says why.
+    }
     if (!inStep_) return;  // after the last command, as the host shuts down
     stoppedAt_ = step_.line;
-    finishStep("stopped", stopReason_);
+    try {
+        finishStep("stopped", stopReason_);
+    } catch (const OutputError& error) {
+        stepsProblem_ = error.what();
+    }
 }
 
 void Report::pluginLoaded(std::string_view name, std::string_view version) {
@@ -146,26 +79,95 @@ void Report::pluginLoaded(std::string_view name, std::string_view version) {
     plugins_ += plugin;
 }
 
-void Report::addPicture(int width, int height, std::string_view png) {
-    if (png.empty()) {
+// A step that changes nothing the page shows: a frame that looks as the
+// frame before it, or a change of the game between such frames.
+bool Report::foldable(std::string_view verdict, std::string_view message) const {
+    if (!verdict.empty() || !message.empty() || !step_.changes.empty() ||
+        !step_.frameName.empty()) {
+        return false;
+    }
+    if (step_.op == Op::Frame) return step_.drew && anyFrame_ && step_.look == lastLook_;
+    return !fold_.empty() && !changedPart(step_.op).empty();
+}
+
+void Report::finishStep(std::string_view verdict, std::string_view message) {
+    inStep_ = false;
+    const bool folds = foldable(verdict, message);
+    if (step_.drew) {
+        lastLook_ = step_.look;
+        anyFrame_ = true;
+    }
+    if (folds) {
+        // Only the fold's first step may stand alone.
+        fold_.add(step_.line, step_.command, step_.op, step_.look,
+                  fold_.empty() ? step_.markup(verdict, message) : std::string());
+        return;
+    }
+    if (!fold_.empty()) append(fold_.take());
+    append(step_.markup(verdict, message));
+}
+
+void Report::append(const std::string& markup) {
+    if (!stepsProblem_.empty()) throw OutputError(stepsProblem_);
+    try {
+        if (!steps_) steps_.emplace(folder_.scratchFor("index.html"));
+        steps_->append(markup);
+    } catch (const FolderError& error) {
+        stepsProblem_ = cannotWrite(folder_.pathOf("index.html"), error.what());
+        throw OutputError(stepsProblem_);
+    } catch (const OutputError& error) {
+        stepsProblem_ = error.what();
+        throw;
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Frames
+//-----------------------------------------------------------------------------
+
+void Report::frameDrawn(const sim::Drawing& drawing) {
+    recentFrames_.push_back({step_.line, drawing});
+    if (recentFrames_.size() > lastFramesShown) recentFrames_.pop_front();
+    step_.drew = true;
+    const Vector2 size = drawing.canvasSize();
+    if (size.X == 0 || size.Y == 0) {
+        step_.look = {Look::Kind::EmptyCanvas};
         step_.picture = "<p>no picture: the canvas is empty</p>\n";
         return;
     }
-    // Named after the line, never after the scenario's frame name: no name
-    // in the report's folder comes from the scenario.
-    const std::string name = "line-" + std::to_string(step_.line) + ".png";
-    folder_.write("frames/" + name, [&](const ByteWriter& out) { out(png.data(), png.size()); });
-    const std::string size = std::to_string(width) + "×" + std::to_string(height);
-    step_.picture = "<figure><a href=\"frames/" + name + "\"><img src=\"frames/" + name +
-                    "\" width=\"" + std::to_string(width) + "\" height=\"" +
-                    std::to_string(height) + "\" alt=\"the frame at line " +
-                    std::to_string(step_.line) + "\"></a>\n<figcaption>" + size;
-    if (!step_.frameName.empty())
-        step_.picture += ", also written to " + escapeHtml(step_.frameName);
-    step_.picture += "</figcaption></figure>\n";
+    const Pictures::Picture* picture =
+        pictures_.show(drawing, step_.line, step_.line, !step_.frameName.empty());
+    if (!picture) {
+        step_.look = {Look::Kind::LeftOut};
+        step_.picture = "<p class=\"quiet\">picture left out: past " + grouped(Pictures::limit) +
+                        " pictures the page keeps only those a " + "reader must see</p>\n";
+        return;
+    }
+    step_.look = {Look::Kind::Picture, picture->line};
+    const std::string named =
+        step_.frameName.empty() ? "" : ", also written to " + escapeHtml(step_.frameName);
+    if (picture->line == step_.line) {
+        step_.picture = Pictures::figure(*picture, named);
+    } else {
+        step_.picture = "<p>the same picture as <a href=\"#line-" +
+                        std::to_string(picture->shownAt) + "\">line " +
+                        std::to_string(picture->line) + "</a>" + named + "</p>\n";
+    }
 }
 
-void Report::scenarioRefused(const std::string& message) { refusal_ = message; }
+std::string Report::lastFrames(std::size_t count, std::string_view what, std::int64_t shownAt) {
+    std::string figures;
+    const std::size_t from = recentFrames_.size() - std::min(count, recentFrames_.size());
+    for (std::size_t i = from; i < recentFrames_.size(); ++i) {
+        const RecentFrame& frame = recentFrames_[i];
+        const Vector2 size = frame.drawing.canvasSize();
+        if (size.X == 0 || size.Y == 0) continue;
+        figures += Pictures::smallFigure(*pictures_.show(frame.drawing, frame.line, shownAt, true));
+    }
+    if (figures.empty()) return {};
+    return "<div class=\"last-frames\"><span class=\"kind\">" + std::string(what) + ":</span>\n" +
+           figures + "</div>\n";
+}
 
 //-----------------------------------------------------------------------------
 // The page
@@ -180,26 +182,36 @@ code, pre { font: 13px/1.4 ui-monospace, monospace; white-space: pre-wrap;
             overflow-wrap: anywhere; }
 h1 { font-size: 1.4em; margin: 0 0 .5em; overflow-wrap: anywhere; }
 table.summary { border-collapse: collapse; margin-bottom: 1em; }
-table.summary th { text-align: left; font-weight: normal; color: #5b606b; padding: 0 1em 0 0; }
+table.summary th { text-align: left; font-weight: normal; color: #5b606b; padding: 0 1em 0 0;
+                   vertical-align: top; }
 .outcome-ok { color: #17692c; font-weight: bold; }
 .outcome-failed, .outcome-stopped { color: #b3161b; font-weight: bold; }
 .outcome-running { color: #8a5a00; font-weight: bold; }
 .banner { border: 2px solid #b3161b; background: #fdecec; padding: .5em .8em; }
+.preface { border: 1px solid #d9dbe0; background: #fff; padding: .5em .8em; }
+nav.strip { display: flex; flex-wrap: wrap; gap: .4em; max-height: 60vh; overflow: auto;
+            margin: 0 0 1em; }
+nav.strip a, a.small { display: inline-flex; flex-direction: column; align-items: center;
+                       color: #5b606b; font-size: .8em; text-decoration: none; }
+nav.strip img, a.small img { max-width: 160px; height: auto; }
 ol.steps { list-style: none; padding: 0; }
-li.step, section.closing { background: #fff; border: 1px solid #d9dbe0; border-radius: 4px;
-                           margin: 0 0 .3em; padding: .2em .8em; }
+li.step, li.fold, section.closing { background: #fff; border: 1px solid #d9dbe0;
+                                    border-radius: 4px; margin: 0 0 .3em; padding: .2em .8em; }
+li.fold { background: #f3f4f6; }
 li.failed, li.stopped { border: 2px solid #b3161b; background: #fdecec; }
 .command { margin: 0; }
 .command code { display: inline-block; max-width: calc(100% - 4em); max-height: 6em; overflow: auto;
                 vertical-align: top; }
-.line { display: inline-block; min-width: 3em; color: #5b606b; }
+.line { display: inline-block; min-width: 3em; color: #5b606b; margin-right: .5em; }
 .verdict { margin-left: 1em; font-weight: bold; }
 .message { margin: .2em 0 .2em 3em; font-weight: bold; color: #b3161b; overflow-wrap: anywhere; }
 .held { color: #17692c; }
 .failed, .stopped { color: #b3161b; }
 ul.changes { margin: .2em 0; padding-left: 1.4em; }
+ol.folded { list-style: none; padding-left: 1em; margin: .2em 0; }
 .kind { color: #5b606b; }
 .quiet { color: #8a8f99; margin-left: 1em; }
+.last-frames { display: flex; flex-wrap: wrap; gap: .4em; align-items: flex-start; margin: .4em 0; }
 figure { margin: .4em 0; }
 img { max-width: min(100%, 720px); height: auto; border: 1px solid #d9dbe0; }
 figcaption { color: #5b606b; font-size: .9em; overflow-wrap: anywhere; }
@@ -208,55 +220,6 @@ summary { color: #5b606b; cursor: pointer; }
 )";
 
 }  // namespace
-
-// What every entry shows below its command: the changes, the picture, the
-// host calls folded away.
-std::string Report::entryBody(const Entry& step) {
-    std::string html;
-    std::vector<Change> changes = step.changes;
-    if (step.op == Op::Frame) {
-        changes.push_back({"drawn",
-                           step.boxes + step.texts == 0
-                               ? "nothing over the game's own view"
-                               : std::to_string(step.boxes) + " boxes and " +
-                                     std::to_string(step.texts) + " texts",
-                           1});
-    }
-    if (!changes.empty()) {
-        html += "<ul class=\"changes\">\n";
-        for (const Change& change : changes) {
-            html += "<li><span class=\"kind\">" + std::string(change.kind);
-            if (change.count > 1) html += " (" + std::to_string(change.count) + ")";
-            html += change.details.empty() ? "</span>" : ":</span> " + change.details;
-            html += "</li>\n";
-        }
-        html += "</ul>\n";
-    }
-    html += step.picture;
-    if (!step.calls.empty()) {
-        html += "<details><summary>" + std::to_string(step.callCount) +
-                " host calls</summary><pre>" + step.calls + "</pre></details>\n";
-    }
-    return html;
-}
-
-void Report::finishStep(std::string_view verdict, const std::string& message) {
-    inStep_ = false;
-    const std::string line = std::to_string(step_.line);
-    const std::string mark(verdict == "held" ? "" : verdict);
-    entries_ += "<li class=\"step" + (mark.empty() ? "" : " " + mark) + "\" id=\"line-" + line +
-                "\">\n<p class=\"command\"><span class=\"line\">" + line + "</span><code>" +
-                escapeHtml(step_.command) + "</code>";
-    if (!verdict.empty()) {
-        entries_ += " <span class=\"verdict " + std::string(verdict) + "\">" +
-                    std::string(verdict == "stopped" ? "the run stopped here" : verdict) +
-                    "</span>";
-    }
-    if (step_.calls.empty()) entries_ += " <span class=\"quiet\">no host calls</span>";
-    entries_ += "</p>\n";
-    if (!message.empty()) entries_ += "<p class=\"message\">" + escapeHtml(message) + "</p>\n";
-    entries_ += entryBody(step_) + "</li>\n";
-}
 
 // The outcome's words and its colour: "ok", "failed" or "stopped".
 std::pair<std::string, std::string_view> Report::outcome(int status) const {
@@ -268,8 +231,9 @@ std::pair<std::string, std::string_view> Report::outcome(int status) const {
                 "failed"};
     }
     if (stepCount_ == 0) return {"could not run", "stopped"};
-    if (stopReason_.empty() && !outputProblem_.empty())
+    if (stopReason_.empty() && !outputProblem_.empty()) {
         return {"ran, its output incomplete", "stopped"};
+    }
     return {"could not run to the end", "stopped"};
 }
 
@@ -305,31 +269,51 @@ std::string Report::summary(int status, std::size_t commandCount) const {
     const auto [words, mark] = outcome(status);
     std::string html = heading() + "<tr><th>outcome</th><td class=\"outcome-" + std::string(mark) +
                        "\">" + words + " (exit status " + std::to_string(status) +
-                       ")</td></tr>\n<tr><th>steps</th><td>" + std::to_string(stepCount_);
-    if (stepCount_ != commandCount) html += " of " + std::to_string(commandCount) + " commands";
-    html += "</td></tr>\n<tr><th>frames</th><td>" + std::to_string(frameCount_) +
-            "</td></tr>\n<tr><th>host calls</th><td>" + std::to_string(callCount_) +
-            "</td></tr>\n</table>\n";
+                       ")</td></tr>\n<tr><th>steps</th><td>" + grouped(stepCount_);
+    if (stepCount_ != commandCount) html += " of " + grouped(commandCount) + " commands";
+    html += "</td></tr>\n<tr><th>frames</th><td>" + grouped(frameCount_) +
+            "</td></tr>\n<tr><th>pictures</th><td>" +
+            grouped(static_cast<std::int64_t>(pictures_.written())) +
+            ", each written once however many frames show it";
+    if (pictures_.leftOut() > 0) {
+        html += "; past " + grouped(Pictures::limit) +
+                " the page keeps only the pictures of named frames, of the frame before a "
+                "failed expect and of the last frames before a stop: " +
+                counted(pictures_.leftOut(), "frame", "frames") + " shown without theirs";
+    }
+    html +=
+        "</td></tr>\n<tr><th>host calls</th><td>" + grouped(callCount_) + "</td></tr>\n</table>\n";
+    if (!pictures_.strip().empty()) {
+        html += "<nav class=\"strip\" aria-label=\"the distinct frames\">\n" + pictures_.strip() +
+                "</nav>\n";
+    }
     return html + banners(commandCount) + "</header>\n";
 }
 
-// The page's top: the scenario and the plugins, up to the outcome.
+// The page's top: the scenario, what it replays, the plugins, up to the
+// outcome.
 std::string Report::heading() const {
-    return "<header>\n<h1>Scenario <code>" + escapeHtml(scenarioName_) +
-           "</code></h1>\n<table class=\"summary\">\n<tr><th>plugin</th><td>" +
+    std::string html =
+        "<header>\n<h1>Scenario <code>" + escapeHtml(scenarioName_) + "</code></h1>\n";
+    if (!preface_.empty()) html += "<p class=\"preface\">" + escapeHtml(preface_) + "</p>\n";
+    return html + "<table class=\"summary\">\n<tr><th>plugin</th><td>" +
            (plugins_.empty() ? "none loaded" : escapeHtml(plugins_)) + "</td></tr>\n";
 }
 
-std::string Report::page(const std::string& body) const {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
-           escapeHtml(scenarioName_) + ", a korvane-host report</title>\n<style>" +
-           std::string(style) + "</style>\n</head>\n<body>\n" + body + "</body>\n</html>\n";
-}
-
-std::string Report::writePage(const std::string& html) const {
+std::string Report::writePage(const std::string& top, const ScratchFile* steps,
+                              const std::string& bottom) const {
+    const std::string head =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
+        escapeHtml(scenarioName_) + ", a korvane-host report</title>\n<style>" +
+        std::string(style) + "</style>\n</head>\n<body>\n" + top;
+    const std::string tail = bottom + "</body>\n</html>\n";
     try {
-        folder_.write("index.html", [&](const ByteWriter& out) { out(html.data(), html.size()); });
+        folder_.write("index.html", [&](const ByteWriter& out) {
+            out(head.data(), head.size());
+            if (steps) steps->copyTo(out);
+            out(tail.data(), tail.size());
+        });
     } catch (const OutputError& error) {
         return error.what();
     }
@@ -337,21 +321,27 @@ std::string Report::writePage(const std::string& html) const {
 }
 
 std::string Report::writeUnfinished() const {
-    return writePage(page(heading() +
-                          "<tr><th>outcome</th><td class=\"outcome-running\">running: the run "
-                          "has not finished</td></tr>\n</table>\n<p class=\"banner\">This "
-                          "page is replaced when the run ends. If it still says this, the run "
-                          "never ended: korvane-host itself was killed.</p>\n</header>\n"));
+    return writePage(heading() +
+                     "<tr><th>outcome</th><td class=\"outcome-running\">running: the run "
+                     "has not finished</td></tr>\n</table>\n<p class=\"banner\">This "
+                     "page is replaced when the run ends. If it still says this, the run "
+                     "never ended: korvane-host itself was killed.</p>\n</header>\n");
 }
 
-std::string Report::write(int status, std::size_t commandCount) const {
-    std::string body =
-        summary(status, commandCount) + "<ol class=\"steps\">\n" + entries_ + "</ol>\n";
-    if (!closing_.calls.empty()) {
-        body += "<section class=\"closing\">\n<p class=\"command\">After the last command</p>\n" +
-                entryBody(closing_) + "</section>\n";
+std::string Report::write(int status, std::size_t commandCount) {
+    try {
+        if (!fold_.empty()) append(fold_.take());
+    } catch (const OutputError&) {
+        // stepsProblem_ says why.
     }
-    return writePage(page(body));
+    if (!stepsProblem_.empty()) return stepsProblem_;
+    std::string bottom = "</ol>\n";
+    if (!closing_.calls.empty()) {
+        bottom += "<section class=\"closing\">\n<p class=\"command\">After the last command</p>\n" +
+                  closing_.body() + "</section>\n";
+    }
+    return writePage(summary(status, commandCount) + "<ol class=\"steps\">\n",
+                     steps_ ? &*steps_ : nullptr, bottom);
 }
 
 }  // namespace host

@@ -1,43 +1,58 @@
 #pragma once
 
-// korvane-host --report DIR: one page that tells a run step by step.
-// DIR/index.html holds the page; DIR/frames/line-N.png the picture of the
-// frame at scenario line N, written as the run paints it. The page is plain
-// HTML and CSS, readable offline and without scripts.
+// korvane-host --report DIR: one page that tells a run step by step, at a
+// glance first: a strip of the distinct frames, then each step. DIR/index.html
+// holds the page, DIR/frames/ its pictures (Pictures.h). The steps go to a
+// scratch file in DIR as the run tells them, runs of steps that change
+// nothing the page shows folded into one (Fold.h), so that a run of any
+// length takes the same memory; the page is made from it when the run ends.
+// The page is plain HTML and CSS, readable offline and without scripts.
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "Drawing.h"
+#include "Fold.h"
 #include "OutputFolder.h"
+#include "Painter.h"
+#include "Pictures.h"
 #include "RunObserver.h"
-#include "Scenario.h"
+#include "StepEntry.h"
 
 namespace host {
 
 class Report {
 public:
-    Report(std::string directory, std::string scenarioName);
+    Report(std::string directory, std::string scenarioName, Painter& painter);
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
 
     // A file the report must never overwrite (the scenario, the trace).
     void keep(const std::string& path, std::string what) { folder_.keep(path, std::move(what)); }
     const OutputFolder& folder() const { return folder_; }
+    // What the page says above the run, such as which check it replays.
+    void preface(std::string text) { preface_ = std::move(text); }
 
     // The host's account of its run, command by command, and every line of
     // its trace.
     void traceLine(std::string_view line);
     void stepStarted(const host::Step& step);
-    void stepEnded(std::string_view failure);   // an expect's failure, or empty
-    void stepStopped(std::string_view reason);  // the run cannot go on
+    // An expect's failure, or empty. Throws OutputError.
+    void stepEnded(std::string_view failure);
+    // The run cannot go on.
+    void stepStopped(std::string_view reason);
     void pluginLoaded(std::string_view name, std::string_view version);
-    // The current step's frame, WIDTH x HEIGHT pixels, as PNG bytes (none
-    // for an empty canvas). Throws OutputError when it cannot be written.
-    void addPicture(int width, int height, std::string_view png);
+    // What the current step's frame drew. Throws OutputError when its
+    // picture cannot be written.
+    void frameDrawn(const sim::Drawing& drawing);
 
     // The scenario could not be read or parsed: nothing ran.
-    void scenarioRefused(const std::string& message);
+    void scenarioRefused(const std::string& message) { refusal_ = message; }
     // The run went to its end, but what it wrote is incomplete (the trace).
     void outputFailed(const std::string& message) { outputProblem_ = message; }
     // The run was interrupted by a signal: SIGINT, SIGTERM, SIGHUP.
@@ -49,52 +64,54 @@ public:
     std::string writeUnfinished() const;
     // Writes DIR/index.html. Returns "cannot write PATH: reason", or an
     // empty text.
-    std::string write(int status, std::size_t commandCount) const;
+    std::string write(int status, std::size_t commandCount);
 
 private:
-    // What a step changed, as a person reads it: one kind of change with
-    // the trace's own texts of each instance ("hooks installed", "\"A\"").
-    struct Change {
-        std::string_view kind;
-        std::string details;  // escaped
-        int count = 0;
+    // A frame a later step may have to show: the one before a failed
+    // expect, the last ones before a stop.
+    struct RecentFrame {
+        std::int64_t line;
+        sim::Drawing drawing;
     };
+    static constexpr std::size_t lastFramesShown = 3;
 
-    struct Entry {
-        std::int64_t line = 0;
-        std::string command;  // as written
-        Op op = Op::Unload;
-        std::string frameName;
-        std::vector<Change> changes;
-        std::string calls;  // escaped trace lines
-        int callCount = 0;
-        int boxes = 0;
-        int texts = 0;
-        std::string picture;  // markup
-    };
-
-    static std::string entryBody(const Entry& entry);
     // verdict: "held", "failed", "stopped" or empty
-    void finishStep(std::string_view verdict, const std::string& message);
+    void finishStep(std::string_view verdict, std::string_view message);
+    bool foldable(std::string_view verdict, std::string_view message) const;
+    // Adds markup to the steps. Throws OutputError.
+    void append(const std::string& markup);
+    // The last COUNT frames, small, their pictures kept whatever the limit.
+    std::string lastFrames(std::size_t count, std::string_view what, std::int64_t shownAt);
+
     std::pair<std::string, std::string_view> outcome(int status) const;
     std::string banners(std::size_t commandCount) const;
     std::string summary(int status, std::size_t commandCount) const;
     std::string heading() const;
-    std::string page(const std::string& body) const;
-    std::string writePage(const std::string& html) const;
+    // Writes the page: TOP, the steps, BOTTOM within the document.
+    std::string writePage(const std::string& top, const ScratchFile* steps = nullptr,
+                          const std::string& bottom = {}) const;
 
     OutputFolder folder_;
+    Pictures pictures_;
     std::string scenarioName_;
+    std::string preface_;
     std::string plugins_;  // "name version", as loaded
     std::string refusal_;
     std::string outputProblem_;
     std::string interruption_;
     std::int64_t stoppedAt_ = 0;
     std::string stopReason_;
+
     bool inStep_ = false;
-    Entry step_;
-    Entry closing_;        // what runs after the last command: the host shutting down
-    std::string entries_;  // the finished steps' markup
+    StepEntry step_;
+    StepEntry closing_;  // what runs after the last command: the host shutting down
+    Fold fold_;
+    Look lastLook_;  // of the last frame that drew
+    bool anyFrame_ = false;
+    std::deque<RecentFrame> recentFrames_;
+    std::optional<ScratchFile> steps_;  // the finished steps' markup
+    std::string stepsProblem_;          // why the steps could not all be written
+
     std::size_t stepCount_ = 0;
     std::size_t frameCount_ = 0;
     std::size_t callCount_ = 0;

@@ -1,6 +1,7 @@
 #include "ChildRun.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -51,6 +52,8 @@ public:
             stop = error.what();
         } catch (const BadRecord& error) {
             stop = std::string("the run's child process sent a damaged record: ") + error.what();
+        } catch (const std::bad_alloc&) {  // painting a frame as large as memory
+            stop = "out of memory";
         }
         takeLines(linesDue);
         if (stop.empty() && !verdict) {
@@ -81,19 +84,30 @@ private:
 int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
     ChildProcess child(
         {std::string(playCommand), options.scenarioPath, options.traced ? "traced" : "untraced",
-         options.painted ? "painted" : "unpainted"},
+         options.everyDrawing ? "every-drawing" : "named-drawings"},
         {source, options.outputToErrors});
     Reading reading(child, follower);
-    std::optional<std::chrono::steady_clock::time_point> endBy;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        options.timeLimit > 0 ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(options.timeLimit))
+                              : Clock::time_point::max();
+    std::optional<Clock::time_point> endBy;
     while (child.wait(pollWait)) {
-        if (const std::string stop = reading.takeWhatCame(); !stop.empty()) {
+        std::string stop = reading.takeWhatCame();
+        if (stop.empty() && !reading.verdict && Clock::now() >= deadline) {
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", options.timeLimit);
+            stop = "the run did not end within its time limit of " + std::string(limit) + " s";
+        }
+        if (!stop.empty()) {
             child.kill();
             follower.stepStopped(stop);
             return 2;
         }
         if (reading.verdict) {
             // Whatever the child does after its verdict cannot change the run.
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = Clock::now();
             if (!endBy) endBy = now + endAfterVerdict;
             if (now >= *endBy) child.kill();
         }
@@ -107,13 +121,14 @@ int runInChild(const ChildRunOptions& options, std::string_view source, RunFollo
 
 int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
     if (arguments.size() != 4 || arguments[0] != playCommand) {
-        return couldNotRun("a run's child takes: play SCENARIO traced|untraced painted|unpainted");
+        return couldNotRun(
+            "a run's child takes: play SCENARIO traced|untraced every-drawing|named-drawings");
     }
     const std::string scenarioPath(arguments[1]);
     Host host;
     RecordingObserver recorder(channel);
     host.observer = &recorder;
-    host.paintEveryFrame = arguments[3] == "painted";
+    host.keepEveryDrawing = arguments[3] == "every-drawing";
     if (arguments[2] == "traced") {
         host.world.trace.setSink([&channel](std::string_view line) { channel.writeLine(line); });
     }

@@ -29,8 +29,9 @@ public:
 struct ChildRunOptions {
     std::string scenarioPath;     // as messages name it
     bool traced = false;          // the trace's lines are wanted
-    bool painted = false;         // every frame is painted, not only those with a file
+    bool everyDrawing = false;    // every frame's drawing is wanted, not only a named one's
     bool outputToErrors = false;  // the parent's standard output carries the trace
+    double timeLimit = 0;         // seconds after which the run stops; 0: none
 };
 
 // Runs the scenario SOURCE in a child. Returns the exit status; the follower

@@ -10,7 +10,6 @@
 
 #include "Escape.h"
 #include "OutputFolder.h"
-#include "Png.h"
 
 namespace host {
 
@@ -100,18 +99,16 @@ sim::Server& Host::server(Slot slot) {
     return *server;
 }
 
-// Painted when someone looks at it: a frame with a file name, or every
-// frame for a report.
+// Kept when someone looks at it: a frame with a file name, or every frame
+// for a report.
 void Host::frame(const Command& command) {
-    if (command.frameName.empty() && !paintEveryFrame) {
+    if (command.frameName.empty() && !keepEveryDrawing) {
         intoPlugin([&] { world.drawFrame(nullptr); });
         return;
     }
-    sim::Image picture = sim::makeBackdrop(world.canvasSize.X, world.canvasSize.Y);
-    intoPlugin([&] { world.drawFrame(&picture); });
-    // A canvas 0 pixels wide or high has no picture to encode.
-    const std::string png = picture.rgb.empty() ? std::string() : pngOf(picture);
-    observer->framePainted(picture.width, picture.height, png);
+    sim::Drawing drawing(world.canvasSize);
+    intoPlugin([&] { world.drawFrame(&drawing); });
+    observer->frameDrawn(drawing);
 }
 
 std::string Host::execute(const Command& command) {

@@ -57,8 +57,9 @@ public:
     std::shared_ptr<GameWrapper> gameWrapper;
     // Never null: told of every step, plugin and painted frame.
     RunObserver* observer;
-    // Every frame is painted for the observer, not only those with a file.
-    bool paintEveryFrame = false;
+    // Every frame's drawing goes to the observer, not only a frame's with a
+    // file.
+    bool keepEveryDrawing = false;
 
 private:
     sim::Server& server(Slot slot);

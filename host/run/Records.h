@@ -22,7 +22,7 @@ enum class RecordKind : std::uint8_t {
     StepStopped,      // why the run cannot go on
     ShutdownStarted,  // the host unloads what is loaded after the last command
     PluginLoaded,     // name, version
-    Picture,          // width, height, PNG bytes (none for an empty canvas)
+    Drawing,          // what a frame drew, as sim::Drawing has it
     Verdict,          // the exit status: the child ran to its end
     CheckScenario,    // a validator check: the scenario it now plays
     CheckVerdict,     // a validator check ran to its end: the broken rule or "", its figures

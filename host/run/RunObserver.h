@@ -1,7 +1,7 @@
 #pragma once
 
 // What a run of a scenario tells whoever follows it: the trace's lines, each
-// command as it starts and ends, the plugin loaded, the frames painted. The
+// command as it starts and ends, the plugin loaded, what each frame drew. The
 // host runner reports to one observer; the outputs of a run (trace file,
 // frames, report page) follow it directly, or through the records of the
 // child process that runs the scenario.
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Drawing.h"
 #include "Scenario.h"
 
 namespace host {
@@ -36,9 +37,9 @@ public:
     // After the last command: the host unloads the plugin still loaded.
     virtual void shutdownStarted() {}
     virtual void pluginLoaded(std::string_view /*name*/, std::string_view /*version*/) {}
-    // The step's frame, painted: PNG bytes, none for a canvas 0 pixels wide
-    // or high. May throw OutputError, which stops the run.
-    virtual void framePainted(int /*width*/, int /*height*/, std::string_view /*png*/) {}
+    // What the step's frame drew, for whoever paints it. May throw
+    // OutputError, which stops the run.
+    virtual void frameDrawn(const sim::Drawing&) {}
     // Asked after each command: why the run must stop now (its output
     // failed, it was interrupted), or an empty text.
     virtual std::string checkpoint() { return {}; }

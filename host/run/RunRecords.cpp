@@ -2,6 +2,14 @@
 
 namespace host {
 
+namespace {
+
+bool isCanvasSize(Vector2 size) {
+    return size.X >= 0 && size.X <= longestCanvasSide && size.Y >= 0 && size.Y <= longestCanvasSide;
+}
+
+}  // namespace
+
 void RecordingObserver::traceLine(std::string_view line) { channel_.writeLine(line); }
 
 template <class... Fields>
@@ -27,8 +35,8 @@ void RecordingObserver::pluginLoaded(std::string_view name, std::string_view ver
     send(RecordKind::PluginLoaded, name, version);
 }
 
-void RecordingObserver::framePainted(int width, int height, std::string_view png) {
-    send(RecordKind::Picture, width, height, png);
+void RecordingObserver::frameDrawn(const sim::Drawing& drawing) {
+    send(RecordKind::Drawing, drawing.bytes());
 }
 
 void RecordingObserver::verdict(int status) { send(RecordKind::Verdict, status); }
@@ -57,10 +65,12 @@ std::optional<int> replay(Record& record, RunObserver& observer) {
         observer.pluginLoaded(name, fields.text());
         break;
     }
-    case RecordKind::Picture: {
-        const auto width = static_cast<int>(fields.number());
-        const auto height = static_cast<int>(fields.number());
-        observer.framePainted(width, height, fields.text());
+    case RecordKind::Drawing: {
+        const std::optional<sim::Drawing> drawing = sim::Drawing::read(fields.text());
+        if (!drawing || !isCanvasSize(drawing->canvasSize())) {
+            throw BadRecord("a frame no canvas could hold");
+        }
+        observer.frameDrawn(*drawing);
         break;
     }
     case RecordKind::Verdict: return static_cast<int>(fields.number());

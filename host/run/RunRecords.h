@@ -25,7 +25,7 @@ public:
     void stepStopped(std::string_view reason) override;
     void shutdownStarted() override;
     void pluginLoaded(std::string_view name, std::string_view version) override;
-    void framePainted(int width, int height, std::string_view png) override;
+    void frameDrawn(const sim::Drawing& drawing) override;
     // The run's end: its exit status. Nothing is told after it.
     void verdict(int status);
 

@@ -406,8 +406,8 @@ void parseExpect(Arguments& args, Command& command) {
 
 void parseCanvas(Arguments& args, Command& command) {
     command.op = Op::Canvas;
-    command.canvasSize.X = args.integer(0, 16384);
-    command.canvasSize.Y = args.integer(0, 16384);
+    command.canvasSize.X = args.integer(0, longestCanvasSide);
+    command.canvasSize.Y = args.integer(0, longestCanvasSide);
 }
 
 void parseCar(Arguments& args, Command& command) {

@@ -15,6 +15,9 @@
 
 namespace host {
 
+// The longest side of a canvas: a picture of it still fits in memory.
+inline constexpr int longestCanvasSide = 16384;
+
 enum class Op {
     Canvas,
     InGame,

@@ -9,6 +9,7 @@
 
 #include "Validate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "JUnitReport.h"
 #include "Library.h"
 #include "OutputFolder.h"
+#include "Play.h"
 #include "PrivateFolder.h"
 #include "Records.h"
 #include "File.h"
@@ -208,15 +210,46 @@ std::string whyUnloadable(const ValidateOptions& options) {
 // One check
 //-----------------------------------------------------------------------------
 
-// The report of a failure: why, the last lines of the trace, the replay.
+std::string replayPageFolder(const std::string& base) { return base + ".report"; }
+
+// The report of a failure: why, the last lines of the trace, the replay and
+// its page.
 std::string failureReport(const std::string& why, const std::string& base,
-                          const std::deque<std::string>& lines, const std::string& plugin) {
+                          const std::deque<std::string>& lines, const std::string& plugin,
+                          const std::string& page) {
     std::string report = "  " + why + "\n";
     if (lines.empty()) return report;
     report += "  the last lines of " + base + ".trace:\n";
     for (const std::string& line : lines) report += "    " + line + "\n";
     return report + "  replay: " + programPath() + " --trace - " + base +
-           ".scenario  (its load lines name " + plugin + ")\n";
+           ".scenario  (its load lines name " + plugin + ")\n  page: " + page + "\n";
+}
+
+// A replay has the time its check took and a little more, to reach the same
+// failure or hang, but never more than the check's limit nor a minute: the
+// page of a hang need not wait as long as the check did.
+constexpr double replayGrace = 10;
+constexpr double longestReplay = 60;
+
+// A failed check's page: its scenario played again, for a page beside the
+// scenario and the trace. Returns why the page could not be written, or an
+// empty text.
+std::string writeReplayPage(const CheckResult& result, const ValidateOptions& options,
+                            const std::string& base, double timeLimit) {
+    PlayOptions replay;
+    replay.scenarioPath = base + ".scenario";
+    replay.reportDirectory = replayPageFolder(base);
+    // Frames the scenario names go beside it, never where the validator was started.
+    replay.framesDirectory = std::filesystem::path(base).parent_path().string();
+    replay.inProcess = options.inProcess;
+    replay.timeLimit = std::min({timeLimit, result.seconds + replayGrace, longestReplay});
+    replay.preface =
+        "The replay of the validator's check " + result.name + " (seed " +
+        std::to_string(options.seed) + ", strictness " + std::to_string(options.strictness) +
+        "), which " +
+        (result.verdict == CheckResult::Verdict::TimedOut ? "did not end within its time limit"
+                                                          : "failed: " + result.why);
+    return replayPage(replay);
 }
 
 // A check played in a child process of its own, under its time limit.
@@ -250,9 +283,9 @@ CheckResult playInProcess(const Check& check, const ValidateOptions& options, Ch
 }
 
 // What the validator prints of a check: its headline, then its figures or
-// what a failure needs.
+// what a failure needs, with the page of its replay.
 void describe(CheckResult& result, const ValidateOptions& options, const std::string& base,
-              const CheckFiles& files) {
+              double timeLimit, const CheckFiles& files) {
     using enum CheckResult::Verdict;
     const std::string named = result.name + " seed " + std::to_string(options.seed);
     const std::string took = secondsText(result.seconds, "%.2f") + " s";
@@ -267,7 +300,13 @@ void describe(CheckResult& result, const ValidateOptions& options, const std::st
         break;
     default: result.headline = "FAIL " + named + " " + took; break;
     }
-    result.report = failureReport(result.why, base, files.lastLines(), options.plugin);
+    std::string page;
+    if (!result.couldNotRun && !files.lastLines().empty()) {
+        const std::string problem = writeReplayPage(result, options, base, timeLimit);
+        result.couldNotRun = !problem.empty();
+        page = problem.empty() ? replayPageFolder(base) + "/index.html" : problem;
+    }
+    result.report = failureReport(result.why, base, files.lastLines(), options.plugin, page);
 }
 
 CheckResult runOne(const Check& check, const ValidateOptions& options, const std::string& folder) {
@@ -286,7 +325,7 @@ CheckResult runOne(const Check& check, const ValidateOptions& options, const std
         result.couldNotRun = true;
     }
     result.name = check.name;
-    describe(result, options, base, files);
+    describe(result, options, base, timeLimit, files);
     return result;
 }
 

@@ -88,8 +88,8 @@ void World::fireEvent(const std::string& eventName) {
     }
 }
 
-void World::drawFrame(Image* picture) {
-    Canvas canvas{canvasSize, {}, {255, 255, 255, 255}, picture};
+void World::drawFrame(Drawing* drawing) {
+    Canvas canvas{canvasSize, {}, {255, 255, 255, 255}, drawing};
     for (std::size_t i = 0; i < drawables.size(); ++i) {
         const auto drawable = drawables[i];
         (*drawable)(CanvasWrapper(reinterpret_cast<std::uintptr_t>(&canvas)));

@@ -17,6 +17,7 @@
 #include "pluginsdk/canvaswrapper.h"
 #include "pluginsdk/cvarwrapper.h"
 #include "pluginsdk/structs.h"
+#include "Drawing.h"
 #include "Paint.h"
 #include "Trace.h"
 
@@ -65,7 +66,7 @@ struct Canvas {
     Vector2 size;
     Vector2 position;
     Rgba color{255, 255, 255, 255};
-    Image* picture = nullptr;  // painted into when the frame is kept
+    Drawing* drawing = nullptr;  // kept when someone looks at the frame
 };
 
 // The host's own console variable, "1" while the game hides its HUD.
@@ -113,8 +114,9 @@ public:
     void setCvar(CVar& cvar, std::string text);
 
     void fireEvent(const std::string& eventName);
-    // Runs every drawable once; paints into picture when one is given.
-    void drawFrame(Image* picture);
+    // Runs every drawable once; what they draw goes into the drawing when
+    // one is given.
+    void drawFrame(Drawing* drawing);
 
     // Forgets every hook, drawable, binding and value-changed callback a
     // plugin installed; nothing of it may run afterwards.

@@ -233,13 +233,11 @@ void CanvasWrapper::SetColor(char red, char green, char blue, char opacity) {
 void CanvasWrapper::FillBox(Vector2 size) {
     trace().call("CanvasWrapper::FillBox", size);
     auto& canvas = canvasAt(memory);
-    if (canvas.picture) sim::fillBox(*canvas.picture, canvas.position, size, canvas.color);
+    if (canvas.drawing) canvas.drawing->box(canvas.position, size, canvas.color);
 }
 
 void CanvasWrapper::DrawString(std::string text, float xScale, float yScale) {
     trace().call("CanvasWrapper::DrawString", text, xScale, yScale);
     auto& canvas = canvasAt(memory);
-    if (canvas.picture) {
-        sim::drawText(*canvas.picture, canvas.position, text, xScale, yScale, canvas.color);
-    }
+    if (canvas.drawing) canvas.drawing->text(canvas.position, text, xScale, yScale, canvas.color);
 }

@@ -229,15 +229,19 @@ const Case cases[] = {
     {"a plugin that changes the current folder, run in a child",
      "mkdir elsewhere", "load @folder-changing@\nframe x.png\nframe\n",
      "@HOST@ --trace t.txt --frames frames --report r s.txt",
-     0, "", {"t.txt", "frames/x.png", "r/index.html", "r/frames/line-2.png", "r/frames/line-3.png"},
-     {"elsewhere/frames", "elsewhere/r", "elsewhere/t.txt"}, {}},
+     0, "", {"t.txt", "frames/x.png", "r/index.html", "r/frames/line-2.png"},
+     {"elsewhere/frames", "elsewhere/r", "elsewhere/t.txt", "r/frames/line-3.png"}, {}},
     {"a plugin that changes the current folder, run in this process",
      "mkdir elsewhere", "load @folder-changing@\nframe x.png\nframe\n",
      "@HOST@ --in-process --trace t.txt --frames frames --report r s.txt",
-     0, "", {"t.txt", "frames/x.png", "r/index.html", "r/frames/line-2.png", "r/frames/line-3.png"},
-     {"elsewhere/frames", "elsewhere/r", "elsewhere/t.txt"}, {}},
+     0, "", {"t.txt", "frames/x.png", "r/index.html", "r/frames/line-2.png"},
+     {"elsewhere/frames", "elsewhere/r", "elsewhere/t.txt", "r/frames/line-3.png"}, {}},
 
     // Command lines that would write where they must not.
+    {"a malformed scenario that is the report's page",
+     "mkdir r && cp s.txt r/index.html", "jump\n", "@HOST@ --report r r/index.html",
+     2, "r/index.html:1: unknown command \"jump\"\ncannot write r/index.html: it is the scenario\n",
+     {}, {}, {"r/index.html"}},
     {"the frames folder and the report folder are one",
      "", "canvas 10 10\nframe index.html\n", "@HOST@ --trace t.txt --frames r --report r/ s.txt",
      2, "the frames folder and the report folder are one folder\nusage: ", {},
@@ -343,11 +347,11 @@ TEST(HostileRun, ACrashAfterAGoodRunLeavesAPageOfItsOwn) {
     HostRun host;
     const Case good{"a good run",
                     "",
-                    "load @chatty@\nframe\nframe\n",
+                    "load @chatty@\nframe\ncanvas 64 64\nframe\n",
                     "@HOST@ --report r s.txt",
                     0,
                     "",
-                    {"r/frames/line-2.png", "r/frames/line-3.png"},
+                    {"r/frames/line-2.png", "r/frames/line-4.png"},
                     {},
                     {}};
     host.check(good, host.run(good));
@@ -369,6 +373,7 @@ TEST(HostileRun, ACrashAfterAGoodRunLeavesAPageOfItsOwn) {
     EXPECT_THAT(page, ::testing::HasSubstr("frames/line-1.png"));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("frames/line-2.png")));
     EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("frames/line-3.png")));
+    EXPECT_THAT(page, ::testing::Not(::testing::HasSubstr("frames/line-4.png")));
 }
 
 // Interrupted in a long run, the host writes every whole line it has, leaves

@@ -11,6 +11,7 @@
 #   STDOUT    optional: a file standard output goes to instead
 #   JUNIT_ERROR  optional: WORK/results.xml must be well-formed and hold the
 #             error that the plugin could not be loaded
+# Each failed check's "page: PATH" must name a page of its replay.
 # It must end within five minutes: a validator that waits on a plugin for
 # ever fails here.
 string(REPLACE "|" ";" arguments "${ARGS}")
@@ -40,6 +41,20 @@ endif()
 if(NOT printed MATCHES "${EXPECT}")
   message(FATAL_ERROR "the output does not match: ${EXPECT}")
 endif()
+
+# Every failed check's page is where it is said to be, and tells which check
+# it replays.
+string(REGEX MATCHALL "\n  page: [^\n]*" pages "${printed}")
+foreach(page ${pages})
+  string(REGEX REPLACE "^\n  page: " "" page "${page}")
+  if(NOT EXISTS "${page}")
+    message(FATAL_ERROR "no page at ${page}")
+  endif()
+  file(READ "${page}" html)
+  if(NOT html MATCHES "<p class=\"preface\">The replay of the validator&#39;s check ")
+    message(FATAL_ERROR "${page} does not tell which check it replays")
+  endif()
+endforeach()
 
 if(STATUS EQUAL 0 OR STATUS EQUAL 1 OR JUNIT_ERROR)
   find_program(XMLLINT xmllint)

@@ -1,9 +1,12 @@
 // Opens a report page from disk in headless Chromium and checks what a reader
-// gets: every picture loads, the page logs no error, runs no script and opens
-// no dialog, it has the expected number of step entries and shows the given
-// texts literally. Saves a screenshot of its top.
+// gets: the page loads within the limit it is given, every small picture of
+// the strip loads, every full picture (loaded as the reader scrolls to it) is
+// the PNG its step says, every link leads to a step or file that exists, the
+// page logs no error, runs no script and opens no dialog, its entries hold
+// the expected number of steps and it shows the given texts literally.
+// Saves a screenshot of its top.
 //
-//   node browser-check.js PAGE STEPS SCREENSHOT [TEXT...]
+//   node browser-check.js PAGE STEPS SCREENSHOT SECONDS [TEXT...]
 //
 // Chromium is driven over its debugging pipe (file descriptors 3 and 4), so
 // no port is opened and nothing beyond Node and Debian's chromium is needed.
@@ -15,9 +18,9 @@ const os = require('os');
 const path = require('path');
 const { pathToFileURL } = require('url');
 
-const [page, steps, screenshot, ...texts] = process.argv.slice(2);
-if (!page || !steps || !screenshot) {
-  console.error('usage: node browser-check.js PAGE STEPS SCREENSHOT [TEXT...]');
+const [page, steps, screenshot, limit, ...texts] = process.argv.slice(2);
+if (!page || !steps || !screenshot || !(Number(limit) > 0)) {
+  console.error('usage: node browser-check.js PAGE STEPS SCREENSHOT SECONDS [TEXT...]');
   process.exit(2);
 }
 
@@ -117,24 +120,58 @@ async function check() {
   await tab('Log.enable');
   await tab('Emulation.setDeviceMetricsOverride',
             { width: 1100, height: 1300, deviceScaleFactor: 1, mobile: false });
+  const started = process.hrtime.bigint();
   const navigation = await tab('Page.navigate', { url: pathToFileURL(path.resolve(page)).href });
   if (navigation.errorText) return [`cannot open: ${navigation.errorText}`];
   await pageLoaded;
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  if (seconds > Number(limit)) {
+    problems.push(`took ${seconds.toFixed(2)} s to load, more than its limit of ${limit} s`);
+  }
 
   const { result } = await tab('Runtime.evaluate', {
     returnByValue: true,
     expression: `({
-      steps: document.querySelectorAll('li.step').length,
+      steps: Array.from(document.querySelectorAll('li.step, li.fold'),
+                        (entry) => Number(entry.dataset.steps || 1)).reduce((a, b) => a + b, 0),
       scripts: document.scripts.length,
-      images: Array.from(document.images, (image) => [image.getAttribute('src'), image.naturalWidth]),
+      loaded: Array.from(document.querySelectorAll('img:not([loading=lazy])'),
+                         (image) => [image.getAttribute('src'), image.naturalWidth]),
+      lazy: Array.from(document.querySelectorAll('img[loading=lazy]'),
+                       (image) => [image.getAttribute('src'), Number(image.getAttribute('width')),
+                                    Number(image.getAttribute('height'))]),
+      inPage: Array.from(document.querySelectorAll('a[href^="#"]'), (a) => a.getAttribute('href'))
+                .filter((href) => !document.getElementById(href.slice(1))),
+      files: Array.from(document.querySelectorAll('a[href]:not([href^="#"])'),
+                        (a) => a.getAttribute('href')),
       text: document.body.textContent,
     })`,
   });
   const seen = result.value;
-  if (seen.steps !== Number(steps)) problems.push(`${seen.steps} step entries, expected ${steps}`);
+  if (seen.steps !== Number(steps)) problems.push(`${seen.steps} steps in the entries, expected ${steps}`);
   if (seen.scripts !== 0) problems.push(`${seen.scripts} scripts in the page`);
-  for (const [src, width] of seen.images) {
+  for (const [src, width] of seen.loaded) {
     if (width === 0) problems.push(`picture ${src} did not load`);
+  }
+  // A picture loaded as the reader scrolls: the PNG its step says, its size
+  // in its header.
+  const folder = path.dirname(page);
+  for (const [src, width, height] of seen.lazy) {
+    let header;
+    try {
+      header = fs.readFileSync(path.join(folder, src)).subarray(0, 24);
+    } catch {
+      problems.push(`picture ${src} is missing`);
+      continue;
+    }
+    if (header.toString('latin1', 1, 4) !== 'PNG' ||
+        header.readUInt32BE(16) !== width || header.readUInt32BE(20) !== height) {
+      problems.push(`picture ${src} is not a ${width}x${height} PNG`);
+    }
+  }
+  for (const href of seen.inPage) problems.push(`link ${href} leads to no step`);
+  for (const href of new Set(seen.files)) {
+    if (!fs.existsSync(path.join(folder, href))) problems.push(`link ${href} leads to no file`);
   }
   for (const text of texts) {
     if (!seen.text.includes(text)) problems.push(`does not show ${JSON.stringify(text)}`);
@@ -142,8 +179,9 @@ async function check() {
   const { data } = await tab('Page.captureScreenshot', { format: 'png' });
   fs.writeFileSync(screenshot, Buffer.from(data, 'base64'));
   if (!problems.length) {
-    console.log(`browser: ${page}: ${seen.steps} steps, ${seen.images.length} pictures loaded, ` +
-                `no errors; screenshot ${screenshot}`);
+    console.log(`browser: ${page}: loaded in ${seconds.toFixed(2)} s (limit ${limit} s), ` +
+                `${seen.steps} steps, ${seen.loaded.length} small pictures loaded, ` +
+                `${seen.lazy.length} full pictures on disk, no errors; screenshot ${screenshot}`);
   }
   return problems;
 }

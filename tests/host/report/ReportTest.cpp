@@ -7,8 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "Fold.h"
 #include "Play.h"
 #include "Report.h"
+#include "TestDrawings.h"
+#include "TestFolder.h"
 #include "TestTexts.h"
 
 namespace fs = std::filesystem;
@@ -17,27 +20,6 @@ namespace {
 
 class ReportTest : public ::testing::Test {
 protected:
-    ReportTest()
-        : directory(fs::temp_directory_path() / ("korvane-report-" + testName())),
-          work(directory.string() + "-work") {
-        fs::remove_all(directory);
-        fs::remove_all(work);
-        fs::create_directories(work);
-    }
-    ~ReportTest() override {
-        fs::remove_all(directory);
-        fs::remove_all(work);
-    }
-
-    static std::string testName() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '-';
-        }
-        return name;
-    }
-
     // Plays the scenario as korvane-host does, with a report, and returns
     // the page.
     std::string page(const std::string& scenario) {
@@ -51,8 +33,8 @@ protected:
         return readFile(directory / "index.html");
     }
 
-    fs::path directory;  // the report's
-    fs::path work;       // the scenario and its frames
+    TestFolder work;                       // the scenario, its frames and its report
+    fs::path directory = work / "report";  // the report's, made by the run
     int status = -1;
 };
 
@@ -143,7 +125,8 @@ TEST_F(ReportTest, AStoppedRunShowsWhatRanAndSaysWhatDidNot) {
 }
 
 TEST_F(ReportTest, ARefusedScenarioSaysNothingRan) {
-    host::Report report(directory.string(), "bad.txt");
+    host::Painter painter;
+    host::Report report(directory.string(), "bad.txt", painter);
     report.scenarioRefused("bad.txt:3: unknown command 'jump'");
     ASSERT_EQ(report.write(2, 0), "");
     const std::string html = readFile(directory / "index.html");
@@ -214,6 +197,109 @@ TEST_F(ReportTest, EveryFrameHasItsPictureBesideThePage) {
     EXPECT_NE(html.find("<tr><th>frames</th><td>3</td></tr>"), std::string::npos);
 }
 
+// Frames that draw the same share one picture, written once and shown at
+// the first; the strip at the top links each distinct picture to its step.
+TEST_F(ReportTest, IdenticalFramesShareOnePicture) {
+    const std::string html =
+        page("canvas 64 32\nframe\ncanvas 32 32\nframe\ncanvas 64 32\nframe x.png\n");
+    EXPECT_NE(html.find("<p>the same picture as <a href=\"#line-2\">line 2</a>, also written to "
+                        "x.png</p>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("frames/line-6"), std::string::npos);
+    EXPECT_FALSE(fs::exists(directory / "frames" / "line-6.png"));
+    EXPECT_TRUE(fs::is_regular_file(work / "frames" / "x.png"));
+    EXPECT_NE(html.find("<tr><th>pictures</th><td>2, each written once"), std::string::npos);
+    for (const char* line : {"2", "4"}) {
+        const std::string small = std::string("frames/line-") + line + "-small.png";
+        EXPECT_TRUE(fs::is_regular_file(directory / small)) << small;
+        EXPECT_NE(html.find(std::string("<a href=\"#line-") + line + "\"><img src=\"" + small),
+                  std::string::npos)
+            << small;
+    }
+}
+
+// Frames showing the picture before them, and the game's changes between
+// them, fold into one entry that says what it holds and lists it.
+TEST_F(ReportTest, StepsThatChangeNothingShownFoldIntoOne) {
+    const std::string html = page(
+        "canvas 64 32\nframe\nframe\nserver local seconds 200\nframe\ncar boost 0.5\nframe\n"
+        "event \"Function TAGame.Ball_TA.EventExploded\"\nframe\n");
+    EXPECT_NE(
+        html.find(
+            "<li class=\"fold\" id=\"line-3\" data-steps=\"5\">\n<details><summary>lines 3–7: 3 "
+            "frames, the same picture, and the clock and the car change between "
+            "them</summary>"),
+        std::string::npos);
+    EXPECT_NE(html.find("<li><span class=\"line\">4</span><code>server local seconds "
+                        "200</code></li>"),
+              std::string::npos);
+    for (const char* folded : {"4", "5", "6", "7"}) {
+        EXPECT_EQ(html.find(std::string("id=\"line-") + folded + "\""), std::string::npos)
+            << folded;
+    }
+    // The event is shown, and a lone frame after it stays a step of its own.
+    EXPECT_NE(html.find("<li class=\"step\" id=\"line-8\">"), std::string::npos);
+    EXPECT_NE(html.find("<li class=\"step\" id=\"line-9\">"), std::string::npos);
+}
+
+TEST_F(ReportTest, AFoldListsRunsOfOneCommandAndCountsTheRestPastItsList) {
+    std::string scenario = "canvas 8 8\nframe\n";
+    for (int i = 0; i < 1200; ++i) scenario += i % 2 == 0 ? "frame\nframe\n" : "ingame on\n";
+    const std::string html = page(scenario);
+    EXPECT_NE(html.find("<summary>lines 3–1,802: 1,200 frames, the same picture, and the game "
+                        "changes between them</summary>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<li><span class=\"line\">3–4</span><code>frame</code> ×2</li>"),
+              std::string::npos);
+    // The first 50 runs hold 75 steps: 25 pairs of frames and 25 changes.
+    ASSERT_EQ(host::Fold::listedRuns, 50u);
+    EXPECT_NE(html.find("<li>and 1,725 steps more, to line 1,802</li>"), std::string::npos);
+}
+
+// Past the picture limit a page still shows what a reader must see: named
+// frames, the frame before a failed expect, the last frames before a stop;
+// and it says how many frames it showed without their picture.
+TEST_F(ReportTest, PastTheLimitFramesAReaderMustSeeKeepTheirPictures) {
+    host::Painter painter;
+    host::Report report(directory.string(), "s.txt", painter);
+    const int limit = static_cast<int>(host::Pictures::limit);
+    int line = 0;
+    const auto step = [&](host::Op op, std::string_view text, std::string_view name = {}) {
+        report.stepStarted({++line, op, text, name});
+    };
+    const auto frame = [&](std::string_view name = {}) {
+        step(host::Op::Frame, "frame", name);
+        report.frameDrawn(numberedDrawing(line));
+        report.stepEnded({});
+    };
+    for (int i = 0; i <= limit; ++i) frame();  // the last one left out
+    frame("named.png");
+    frame();
+    step(host::Op::ExpectHooks, "expect hooks 1");
+    report.stepEnded("expected hooks 1, got 0");
+    for (int i = 0; i < 4; ++i) frame();
+    step(host::Op::Event, "event \"x\"");
+    report.stepStopped("the plugin crashed: signal 11 (Segmentation fault)");
+    ASSERT_EQ(report.write(2, static_cast<std::size_t>(line) + 1), "");
+    const std::string html = readFile(directory / "index.html");
+
+    const auto kept = [&](int at) {
+        return fs::is_regular_file(directory / ("frames/line-" + std::to_string(at) + ".png"));
+    };
+    EXPECT_TRUE(kept(limit));
+    EXPECT_FALSE(kept(limit + 1));
+    EXPECT_TRUE(kept(limit + 2));  // named
+    EXPECT_NE(html.find("also written to named.png"), std::string::npos);
+    EXPECT_TRUE(kept(limit + 3));  // before the failed expect
+    EXPECT_NE(html.find("<div class=\"last-frames\"><span class=\"kind\">the frame before it:"),
+              std::string::npos);
+    EXPECT_FALSE(kept(limit + 5));
+    for (int at = limit + 6; at <= limit + 8; ++at) EXPECT_TRUE(kept(at)) << at;  // before the stop
+    EXPECT_NE(html.find("<span class=\"kind\">the last frames before the stop:</span>"),
+              std::string::npos);
+    EXPECT_NE(html.find("6 frames shown without theirs"), std::string::npos);
+}
+
 TEST_F(ReportTest, OneEntryPerCommandThatRan) {
     const std::string html = page("# a comment\ningame on\n\nframe\nexpect hooks 0\n");
     std::size_t entries = 0;
@@ -228,7 +314,8 @@ TEST_F(ReportTest, OneEntryPerCommandThatRan) {
 TEST_F(ReportTest, APageThatCannotBeWrittenSaysWhy) {
     fs::create_directories(directory.parent_path());
     std::ofstream(directory) << "a file where the folder should be";
-    host::Report report(directory.string(), "s.txt");
+    host::Painter painter;
+    host::Report report(directory.string(), "s.txt", painter);
     EXPECT_EQ(report.write(0, 0),
               "cannot write " + directory.string() + "/index.html: Not a directory");
     fs::remove(directory);

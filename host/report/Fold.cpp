@@ -1,0 +1,98 @@
+#include "Fold.h"
+
+#include <algorithm>
+
+#include "HtmlEscape.h"
+#include "Wording.h"
+
+namespace host {
+
+std::string_view changedPart(Op op) {
+    switch (op) {
+    case Op::Canvas: return "the canvas";
+    case Op::InGame:
+    case Op::Online: return "the game";
+    case Op::ServerNull: return "the servers";
+    case Op::ServerSeconds: return "the clock";
+    case Op::ServerTeamsNull:
+    case Op::ServerTeamsEmpty:
+    case Op::ServerTeam: return "the teams";
+    case Op::ServerPlayerNull:
+    case Op::ServerPlayer: return "the player";
+    case Op::CarNone:
+    case Op::CarNoBoost:
+    case Op::CarBoost: return "the car";
+    default: return {};
+    }
+}
+
+void Fold::add(std::int64_t line, std::string_view command, Op op, Look look, std::string entry) {
+    if (steps_ == 0) {
+        first_ = line;
+        look_ = look;
+        loneEntry_ = std::move(entry);
+    } else {
+        loneEntry_.clear();
+    }
+    ++steps_;
+    last_ = line;
+    if (op == Op::Frame) {
+        ++frames_;
+    } else if (const std::string_view part = changedPart(op);
+               !part.empty() &&
+               std::find(changed_.begin(), changed_.end(), part) == changed_.end()) {
+        changed_.push_back(part);
+    }
+    if (unlisted_ == 0 && !runs_.empty() && runs_.back().command == command) {
+        runs_.back().last = line;
+        ++runs_.back().count;
+    } else if (runs_.size() < listedRuns) {
+        runs_.push_back({line, line, 1, std::string(command)});
+    } else {
+        ++unlisted_;
+    }
+}
+
+std::string Fold::summary() const {
+    std::string text = "lines " + grouped(first_) + "–" + grouped(last_) + ": " +
+                       counted(frames_, "frame", "frames");
+    switch (look_.kind) {
+    case Look::Kind::Picture: text += ", the same picture"; break;
+    case Look::Kind::LeftOut: text += ", their pictures left out"; break;
+    case Look::Kind::EmptyCanvas: text += ", the canvas empty"; break;
+    }
+    if (changed_.empty()) return text;
+    text += ", and ";
+    for (std::size_t i = 0; i < changed_.size(); ++i) {
+        if (i > 0) text += i + 1 == changed_.size() ? " and " : ", ";
+        text += changed_[i];
+    }
+    return text + (changed_.size() == 1 ? " changes" : " change") + " between them";
+}
+
+std::string Fold::take() {
+    std::string html;
+    if (steps_ == 1) {
+        html = std::move(loneEntry_);
+    } else {
+        html = "<li class=\"fold\" id=\"line-" + std::to_string(first_) + "\" data-steps=\"" +
+               std::to_string(steps_) + "\">\n<details><summary>" + summary() +
+               "</summary>\n<ol class=\"folded\">\n";
+        for (const Run& run : runs_) {
+            html += "<li><span class=\"line\">" + grouped(run.first);
+            if (run.count > 1) html += "–" + grouped(run.last);
+            html += "</span><code>" + escapeHtml(run.command) + "</code>";
+            if (run.count > 1) html += " ×" + grouped(run.count);
+            html += "</li>\n";
+        }
+        if (unlisted_ > 0) {
+            html += "<li>and " + counted(unlisted_, "step", "steps") + " more, to line " +
+                    grouped(last_) + "</li>\n";
+        }
+        html += "</ol>\n</details>\n</li>\n";
+    }
+    *this = Fold();
+    return html;
+}
+
+}  // namespace host

@@ -1,0 +1,147 @@
+#include "Drawing.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace sim {
+
+namespace {
+
+// Each mark starts with its kind; numbers are 4 bytes, least significant
+// first, floats by their bits: equal bytes are an equal drawing on every
+// machine.
+enum class Mark : std::uint8_t { Box = 1, Text = 2 };
+
+void put(std::string& bytes, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);
+}
+void put(std::string& bytes, int value) { put(bytes, static_cast<std::uint32_t>(value)); }
+void put(std::string& bytes, float value) { put(bytes, std::bit_cast<std::uint32_t>(value)); }
+void put(std::string& bytes, Rgba color) {
+    bytes += static_cast<char>(color.r);
+    bytes += static_cast<char>(color.g);
+    bytes += static_cast<char>(color.b);
+    bytes += static_cast<char>(color.a);
+}
+
+// Reads the bytes as written, failing at the first that are missing.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : rest_(bytes) {}
+    bool done() const { return rest_.empty(); }
+    bool failed() const { return failed_; }
+
+    std::uint8_t byte() {
+        if (rest_.empty()) return fail();
+        const auto value = static_cast<std::uint8_t>(rest_[0]);
+        rest_.remove_prefix(1);
+        return value;
+    }
+    std::uint32_t word() {
+        if (rest_.size() < 4) return fail();
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(rest_[i]);
+        rest_.remove_prefix(4);
+        return value;
+    }
+    int integer() { return static_cast<int>(word()); }
+    float real() { return std::bit_cast<float>(word()); }
+    Vector2 vector() {
+        const int x = integer();
+        return {x, integer()};
+    }
+    Rgba color() {
+        const std::uint8_t r = byte(), g = byte(), b = byte();
+        return {r, g, b, byte()};
+    }
+    std::string_view text(std::uint32_t size) {
+        if (rest_.size() < size) {
+            fail();
+            return {};
+        }
+        const std::string_view text = rest_.substr(0, size);
+        rest_.remove_prefix(size);
+        return text;
+    }
+
+private:
+    std::uint8_t fail() {
+        failed_ = true;
+        rest_ = {};
+        return 0;
+    }
+
+    std::string_view rest_;
+    bool failed_ = false;
+};
+
+// Walks the marks after the canvas's size, painting them when a picture is
+// given. Returns false when the bytes are no list of marks.
+bool walkMarks(Reader& reader, Image* picture) {
+    while (!reader.done()) {
+        const auto mark = static_cast<Mark>(reader.byte());
+        const Vector2 position = reader.vector();
+        const Rgba color = reader.color();
+        if (mark == Mark::Box) {
+            const Vector2 size = reader.vector();
+            if (picture && !reader.failed()) fillBox(*picture, position, size, color);
+        } else if (mark == Mark::Text) {
+            const float xScale = reader.real();
+            const float yScale = reader.real();
+            const std::string_view text = reader.text(reader.word());
+            if (picture && !reader.failed()) {
+                drawText(*picture, position, text, xScale, yScale, color);
+            }
+        } else {
+            return false;
+        }
+        if (reader.failed()) return false;
+    }
+    return true;
+}
+
+constexpr std::size_t canvasBytes = 8;
+
+}  // namespace
+
+Drawing::Drawing(Vector2 canvasSize) : canvasSize_(canvasSize) {
+    put(bytes_, canvasSize.X);
+    put(bytes_, canvasSize.Y);
+}
+
+std::optional<Drawing> Drawing::read(std::string_view bytes) {
+    Reader reader(bytes);
+    Drawing drawing;
+    drawing.canvasSize_ = reader.vector();
+    if (reader.failed() || !walkMarks(reader, nullptr)) return std::nullopt;
+    drawing.bytes_ = bytes;
+    return drawing;
+}
+
+void Drawing::box(Vector2 position, Vector2 size, Rgba color) {
+    bytes_ += static_cast<char>(Mark::Box);
+    put(bytes_, position.X);
+    put(bytes_, position.Y);
+    put(bytes_, color);
+    put(bytes_, size.X);
+    put(bytes_, size.Y);
+}
+
+void Drawing::text(Vector2 position, std::string_view text, float xScale, float yScale,
+                   Rgba color) {
+    bytes_ += static_cast<char>(Mark::Text);
+    put(bytes_, position.X);
+    put(bytes_, position.Y);
+    put(bytes_, color);
+    put(bytes_, xScale);
+    put(bytes_, yScale);
+    put(bytes_, static_cast<std::uint32_t>(text.size()));
+    bytes_ += text;
+}
+
+void Drawing::paintOnto(Image& picture) const {
+    Reader reader(std::string_view(bytes_).substr(canvasBytes));
+    walkMarks(reader, &picture);
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the drawables drew in one frame, mark by mark, as bytes: the canvas's
+// size, then each box and each text with the position and colour it was
+// drawn at. The same bytes always paint the same pixels, so frames whose
+// drawings are equal share one picture; and a drawing is small enough to be
+// sent to wherever it is painted.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pluginsdk/api.h"
+#include "pluginsdk/structs.h"
+#include "Paint.h"
+
+namespace sim {
+
+class SDK_API Drawing {
+public:
+    explicit Drawing(Vector2 canvasSize);
+    // The drawing those bytes hold, or nothing when they hold none.
+    static std::optional<Drawing> read(std::string_view bytes);
+
+    void box(Vector2 position, Vector2 size, Rgba color);
+    void text(Vector2 position, std::string_view text, float xScale, float yScale, Rgba color);
+
+    Vector2 canvasSize() const { return canvasSize_; }
+    const std::string& bytes() const { return bytes_; }
+
+    // Paints each mark, in the order drawn, over a picture of the canvas's
+    // size.
+    void paintOnto(Image& picture) const;
+
+private:
+    Drawing() = default;
+
+    Vector2 canvasSize_{0, 0};
+    std::string bytes_;
+};
+
+}  // namespace sim
