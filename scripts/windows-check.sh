@@ -106,14 +106,18 @@ play() {
   local platform=$1 program=$2 scenario=$3 out="$work/$(basename "$3" .txt)/$1"
   mkdir -p "$out"
   local status=0
-  timeout 120 $program --trace "$out/trace.txt" --frames "$out/frames" "$scenario" \
-    >"$out/stdout" 2>"$out/stderr" || status=$?
+  timeout 120 $program --trace "$out/trace.txt" --frames "$out/frames" --report "$out/report" \
+    "$scenario" >"$out/stdout" 2>"$out/stderr" || status=$?
   echo "$status"
 }
 
-# The frame files a run wrote, one a line, relative to its folder.
+# The frame files a run wrote, its report's pictures too, one a line,
+# relative to its folder.
 frame_files() {
-  if [ -d "$1/frames" ]; then (cd "$1" && find frames -type f | sort); fi
+  local folder
+  for folder in frames report/frames; do
+    if [ -d "$1/$folder" ]; then (cd "$1" && find "$folder" -type f); fi
+  done | sort
 }
 
 # Compares the two runs NAME of a scenario, which ended with the exit statuses
@@ -131,6 +135,9 @@ compare() {  # NAME LINUX WINDOWS
       echo "  linux:   $(sed -n "${line:-1}p" "$linux/trace.txt")"
       echo "  windows: $(sed -n "${line:-1}p" "$windows/trace.txt")"
     fi
+  fi
+  if [ -f "$linux/report/index.html" ] || [ -f "$windows/report/index.html" ]; then
+    cmp -s "$linux/report/index.html" "$windows/report/index.html" || echo "the report pages differ"
   fi
   local linux_frames windows_frames
   linux_frames=$(frame_files "$linux")
@@ -248,7 +255,7 @@ validate_hostile() {  # PLATFORM PROGRAM NAME ARGUMENTS...; prints the exit stat
   env "${temporary[@]}" timeout 300 $program --validate --seed 1 --strictness 1 --timeout 5 \
     "$@" "$(plugin_path "$platform" "$name")" >"$out/stdout" 2>"$out/stderr" || status=$?
   cat "$out/stdout" "$out/stderr" | sed -E -e 's/[0-9]+\.[0-9]+ s$/T s/' \
-    -e '/^  (the last lines|    |replay)/d' >"$out/said"
+    -e '/^  (the last lines|    |replay|page)/d' >"$out/said"
   same_words "$out/said"
   echo "$status"
 }

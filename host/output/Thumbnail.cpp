@@ -17,12 +17,9 @@ std::vector<int> cuts(int size, int count) {
     return at;
 }
 
-}  // namespace
-
-sim::Image thumbnailOf(const sim::Image& picture, int width, int height) {
+// The small copy's sides: the tighter of the two limits sets the scale.
+sim::Image smallSizeOf(const sim::Image& picture, int width, int height) {
     sim::Image small;
-    if (picture.rgb.empty()) return small;
-    // The tighter of the two limits sets the scale.
     if (std::int64_t{picture.width} * height > std::int64_t{picture.height} * width) {
         small.width = std::min(width, picture.width);
         small.height = static_cast<int>(
@@ -32,14 +29,28 @@ sim::Image thumbnailOf(const sim::Image& picture, int width, int height) {
         small.width = static_cast<int>(
             std::max<std::int64_t>(1, std::int64_t{picture.width} * small.height / picture.height));
     }
+    return small;
+}
+
+// Where each column of the picture adds up: the first of its small column's
+// three sums. COLUMNS: where each small column begins in the picture.
+std::vector<std::size_t> sumsOfColumns(const std::vector<int>& columns) {
+    std::vector<std::size_t> sumOf(static_cast<std::size_t>(columns.back()));
+    for (std::size_t x = 0; x + 1 < columns.size(); ++x) {
+        for (int column = columns[x]; column < columns[x + 1]; ++column) sumOf[column] = 3u * x;
+    }
+    return sumOf;
+}
+
+}  // namespace
+
+sim::Image thumbnailOf(const sim::Image& picture, int width, int height) {
+    if (picture.rgb.empty()) return {};
+    sim::Image small = smallSizeOf(picture, width, height);
     small.rgb.resize(std::size_t(small.width) * std::size_t(small.height) * 3u);
     const std::vector<int> columns = cuts(picture.width, small.width);
     const std::vector<int> rows = cuts(picture.height, small.height);
-    // Where each of the picture's columns adds up: its small column's sums.
-    std::vector<std::size_t> sumOf(std::size_t(picture.width));
-    for (int x = 0; x < small.width; ++x) {
-        for (int column = columns[x]; column < columns[x + 1]; ++column) sumOf[column] = 3u * x;
-    }
+    const std::vector<std::size_t> sumOf = sumsOfColumns(columns);
     const std::size_t stride = std::size_t(picture.width) * 3u;
     std::vector<std::uint64_t> sums(std::size_t(small.width) * 3u);
     std::uint8_t* out = small.rgb.data();

@@ -16,14 +16,12 @@ namespace host {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long the parent waits for the child's word before it looks again.
 constexpr std::chrono::milliseconds pollWait{20};
 // After its verdict a child has this long to end before it is ended.
 constexpr std::chrono::seconds endAfterVerdict{10};
-
-}  // namespace
-
-namespace {
 
 // What the parent reads of its child's run, handed on to the follower in
 // the order it happened.
@@ -79,6 +77,26 @@ private:
     RecordReader reader_;
 };
 
+// A run's time limit from now, if it has one.
+class TimeLimit {
+public:
+    explicit TimeLimit(double seconds) : seconds_(seconds) {}
+
+    // Why the run must stop, once it is past its limit; else an empty text.
+    std::string passed() const {
+        if (seconds_ <= 0 || Clock::now() - started_ < std::chrono::duration<double>(seconds_)) {
+            return {};
+        }
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", seconds_);
+        return "the run did not end within its time limit of " + std::string(limit) + " s";
+    }
+
+private:
+    double seconds_;
+    Clock::time_point started_ = Clock::now();
+};
+
 }  // namespace
 
 int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
@@ -87,19 +105,11 @@ int runInChild(const ChildRunOptions& options, std::string_view source, RunFollo
          options.everyDrawing ? "every-drawing" : "named-drawings"},
         {source, options.outputToErrors});
     Reading reading(child, follower);
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline =
-        options.timeLimit > 0 ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(options.timeLimit))
-                              : Clock::time_point::max();
+    const TimeLimit limit(options.timeLimit);
     std::optional<Clock::time_point> endBy;
     while (child.wait(pollWait)) {
         std::string stop = reading.takeWhatCame();
-        if (stop.empty() && !reading.verdict && Clock::now() >= deadline) {
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%g", options.timeLimit);
-            stop = "the run did not end within its time limit of " + std::string(limit) + " s";
-        }
+        if (stop.empty() && !reading.verdict) stop = limit.passed();
         if (!stop.empty()) {
             child.kill();
             follower.stepStopped(stop);
