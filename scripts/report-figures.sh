@@ -2,11 +2,10 @@
 # The report of a long match in figures: a match of 1,000 and one of 100,000
 # frames (scripts/long-match.sh) played with --report and without it, side
 # by side; the time of each run (fastest of three), the pictures written,
-# the page's size, the run's peak memory (its larger process: the child,
-# which holds the parsed scenario), the report's own memory (the peak of a
-# run in one process, --in-process, less the same without the report) and
-# the time headless Chromium takes to load the page, as the browser check
-# measures it. Figures only: nothing here fails on time.
+# the page's size, the run's peak memory (its larger process), the report's
+# own memory (the peak of a run in one process, --in-process, less the same
+# without the report) and the time headless Chromium takes to load the page,
+# as the browser check measures it. Figures only: nothing here fails on time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests

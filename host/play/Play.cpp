@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "ChildRun.h"
 #include "Failure.h"
@@ -218,14 +219,14 @@ private:
 // The run
 //-----------------------------------------------------------------------------
 
-int runInThisProcess(const std::vector<Command>& commands, Outputs& outputs) {
+int runInThisProcess(CommandReader commands, Outputs& outputs) {
     Host host;
     host.observer = &outputs;
     host.keepEveryDrawing = outputs.everyDrawing();
     if (outputs.traced()) {
         host.world.trace.setSink([&outputs](std::string_view line) { outputs.traceLine(line); });
     }
-    return host.run(commands);
+    return host.run(std::move(commands));
 }
 
 }  // namespace
@@ -274,7 +275,7 @@ Played playWithOutputs(const PlayOptions& options, bool quiet) {
     int status = 2;
     try {
         status = options.inProcess
-                     ? runInThisProcess(parseScenario(source, options.scenarioPath), outputs)
+                     ? runInThisProcess(CommandReader(source, options.scenarioPath), outputs)
                      : runInChild({options.scenarioPath, outputs.traced(), outputs.everyDrawing(),
                                    options.tracePath == "-", options.timeLimit},
                                   source, outputs);

@@ -144,7 +144,7 @@ int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& argu
     }
     int status = 2;
     try {
-        status = host.run(parseScenario(channel.input(), scenarioPath));
+        status = host.run(CommandReader(channel.input(), scenarioPath));
     } catch (const ScenarioError& error) {  // the parent parsed it: not to happen
         recorder.stepStopped(error.what());
     } catch (const std::bad_alloc&) {

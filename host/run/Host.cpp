@@ -185,9 +185,10 @@ std::string Host::failedExpectation(const Command& command) const {
            std::to_string(command.expectedCount) + ", got " + std::to_string(count);
 }
 
-int Host::run(const std::vector<Command>& commands) {
+int Host::run(CommandReader commands) {
     int status = 0;
-    for (const Command& command : commands) {
+    while (const std::optional<Command> next = commands.next()) {
+        const Command& command = *next;
         observer->stepStarted({command.line, command.op, command.text, command.frameName});
         world.trace.marker(command.line, command.text);
         std::string failure;

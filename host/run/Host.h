@@ -4,7 +4,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "pluginsdk/plugin.h"
 #include "Library.h"
@@ -36,12 +35,13 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Runs a parsed scenario, a marker line in the trace before each
-    // command, telling the observer of each step. Returns the exit status: 0
+    // Runs a scenario's commands as COMMANDS reads them, a marker line in
+    // the trace before each command, telling the observer of each step. Returns the exit status: 0
     // when every expect held, 1 when one failed, 2 when the scenario had to
     // stop (the plugin cannot be loaded or let an exception out, an output
     // failed, no memory is left); the observer hears why.
-    int run(const std::vector<Command>& commands);
+    // A malformed line throws ScenarioError when it is reached.
+    int run(CommandReader commands);
 
     // Carries out one command. Returns the failure of an expect, or an empty
     // text; throws HostError when the scenario cannot go on.

@@ -514,44 +514,48 @@ std::size_t linesWithAWord(std::string_view source) {
     return count;
 }
 
-// Calls take(command) for each command, in order.
-template <class Take>
-void forEachCommand(std::string_view source, const std::string& fileName, Take take) {
-    std::int64_t lineNumber = 0;
+}  // namespace
+
+CommandReader::CommandReader(std::string_view source, std::string fileName)
+    : rest_(source), fileName_(std::move(fileName)) {
     constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
-    if (source.starts_with(byteOrderMark)) source.remove_prefix(byteOrderMark.size());
-    while (!source.empty()) {
-        ++lineNumber;
-        std::size_t newline = source.find('\n');
-        std::string_view line = source.substr(0, newline);
-        source.remove_prefix(newline == std::string_view::npos ? source.size() : newline + 1);
+    if (rest_.starts_with(byteOrderMark)) rest_.remove_prefix(byteOrderMark.size());
+}
+
+std::optional<Command> CommandReader::next() {
+    while (!rest_.empty()) {
+        ++lineNumber_;
+        const std::size_t newline = rest_.find('\n');
+        const std::string_view line = rest_.substr(0, newline);
+        rest_.remove_prefix(newline == std::string_view::npos ? rest_.size() : newline + 1);
         try {
             Tokens tokens = tokenize(line);
             if (tokens.words.empty()) continue;
             Command command = parseCommand(tokens.words);
-            command.line = lineNumber;
+            command.line = lineNumber_;
             command.text = tokens.written;
-            take(std::move(command));
+            return command;
         } catch (const std::invalid_argument& error) {
-            throw ScenarioError(fileName + ":" + std::to_string(lineNumber) + ": " + error.what());
+            throw ScenarioError(fileName_ + ":" + std::to_string(lineNumber_) + ": " +
+                                error.what());
         }
     }
+    return std::nullopt;
 }
-
-}  // namespace
 
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName) {
     std::vector<Command> commands;
     // Room for them all at once, rather than copies of a growing array.
     commands.reserve(linesWithAWord(source));
-    forEachCommand(source, fileName,
-                   [&commands](Command&& command) { commands.push_back(std::move(command)); });
+    CommandReader reader(source, fileName);
+    while (std::optional<Command> command = reader.next()) commands.push_back(std::move(*command));
     return commands;
 }
 
 std::size_t countCommands(std::string_view source, const std::string& fileName) {
     std::size_t count = 0;
-    forEachCommand(source, fileName, [&count](Command&&) { ++count; });
+    CommandReader reader(source, fileName);
+    while (reader.next()) ++count;
     return count;
 }
 

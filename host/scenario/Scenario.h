@@ -79,9 +79,25 @@ public:
 };
 
 // The most of a scenario file that is read: someone else's file may be
-// endless. A parsed command takes about 300 bytes, so the largest scenario,
-// 2.8 million lines of "frame", parses into about 800 MB.
+// endless. A parsed command takes about 300 bytes, so a run reads its
+// commands one at a time (CommandReader) rather than holding them all.
 inline constexpr std::size_t maxScenarioBytes = std::size_t{16} << 20;
+
+// A scenario's commands one by one, in order, parsed as they are taken.
+class CommandReader {
+public:
+    // SOURCE must outlive the reader.
+    CommandReader(std::string_view source, std::string fileName);
+
+    // The next command, or nothing after the last. Throws ScenarioError
+    // "FILE:LINE: message" for a malformed line.
+    std::optional<Command> next();
+
+private:
+    std::string_view rest_;
+    std::string fileName_;
+    std::int64_t lineNumber_ = 0;
+};
 
 // Throw ScenarioError "FILE:LINE: message" for a malformed line.
 std::vector<Command> parseScenario(std::string_view source, const std::string& fileName);

@@ -44,7 +44,7 @@ protected:
 
     int run(const std::string& scenario) {
         messages.text.clear();
-        const int status = host.run(host::parseScenario(scenario, "s.txt"));
+        const int status = host.run(host::CommandReader(scenario, "s.txt"));
         errors = messages.text;
         return status;
     }

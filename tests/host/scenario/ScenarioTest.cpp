@@ -216,3 +216,23 @@ TEST(ScenarioParser, SkipsAByteOrderMarkAndTakesOtherSpacesAsBlanks) {
     EXPECT_EQ(commands[0].text, "canvas\v10\f20");
     EXPECT_EQ(errorOf("unload\n\xef\xbb\xbf"), "t.txt:2: unknown command \"\xef\xbb\xbf\"");
 }
+
+// A run takes its commands as it goes, so the commands before a malformed
+// line come out before the error does, and nothing comes after the last.
+TEST(ScenarioParser, ReadsCommandsOneAtATimeUpToABadLine) {
+    const std::string source = "# set-up\ncanvas 1 2\n\nframe\njump\nunload\n";
+    host::CommandReader reader(source, "t.txt");
+    std::vector<std::int64_t> lines;
+    try {
+        while (const std::optional<Command> command = reader.next()) lines.push_back(command->line);
+        ADD_FAILURE() << "no error at line 5";
+    } catch (const host::ScenarioError& error) {
+        EXPECT_STREQ(error.what(), "t.txt:5: unknown command \"jump\"");
+    }
+    EXPECT_EQ(lines, (std::vector<std::int64_t>{2, 4}));
+
+    host::CommandReader ended("unload", "t.txt");
+    EXPECT_EQ(ended.next()->op, Op::Unload);
+    EXPECT_FALSE(ended.next().has_value());
+    EXPECT_FALSE(ended.next().has_value());
+}
