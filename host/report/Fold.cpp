@@ -38,6 +38,8 @@ void Fold::add(std::int64_t line, std::string_view command, Op op, Look look, st
     last_ = line;
     if (op == Op::Frame) {
         ++frames_;
+    } else if (isExpect(op)) {
+        ++expectsHeld_;
     } else if (const std::string_view part = changedPart(op);
                !part.empty() &&
                std::find(changed_.begin(), changed_.end(), part) == changed_.end()) {
@@ -61,6 +63,7 @@ std::string Fold::summary() const {
     case Look::Kind::LeftOut: text += ", their pictures left out"; break;
     case Look::Kind::EmptyCanvas: text += ", the canvas empty"; break;
     }
+    if (expectsHeld_ > 0) text += ", " + counted(expectsHeld_, "expect", "expects") + " held";
     if (changed_.empty()) return text;
     text += ", and ";
     for (std::size_t i = 0; i < changed_.size(); ++i) {

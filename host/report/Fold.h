@@ -2,8 +2,9 @@
 
 // Steps that change nothing the page shows, told as one entry that opens to
 // list them: frames that show the picture of the frame before them, and the
-// commands of the game between them. "lines 120–7,340: 3,610 frames, the
-// same picture, and the clock changes between them".
+// commands of the game and the expects that held between them. "lines
+// 120–7,340: 3,610 frames, the same picture, 2 expects held, and the clock
+// changes between them".
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,8 @@ public:
     bool empty() const { return steps_ == 0; }
 
     // Takes the next step, and the entry it has should it stay alone; the
-    // first step is a frame, and each frame looks the same.
+    // first step is a frame, each frame looks the same, and each expect
+    // held.
     void add(std::int64_t line, std::string_view command, Op op, Look look, std::string entry);
     // The fold's entry, or the lone step's own; the fold is empty after.
     std::string take();
@@ -42,6 +44,7 @@ private:
     std::int64_t first_ = 0;
     std::int64_t last_ = 0;
     std::int64_t frames_ = 0;
+    std::int64_t expectsHeld_ = 0;
     Look look_;
     std::vector<std::string_view> changed_;  // the game's parts the commands change
     std::vector<Run> runs_;                  // the first listedRuns runs

@@ -45,9 +45,7 @@ void Report::stepStarted(const host::Step& step) {
 
 void Report::stepEnded(std::string_view failure) {
     if (failure.empty()) {
-        const bool expect = step_.op == Op::ExpectCvar || step_.op == Op::ExpectHooks ||
-                            step_.op == Op::ExpectDrawables;
-        finishStep(expect ? "held" : "", {});
+        finishStep(isExpect(step_.op) ? "held" : "", {});
         return;
     }
     ++failedExpects_;
@@ -80,14 +78,15 @@ void Report::pluginLoaded(std::string_view name, std::string_view version) {
 }
 
 // A step that changes nothing the page shows: a frame that looks as the
-// frame before it, or a change of the game between such frames.
+// frame before it, or, between such frames, a change of the game or an
+// expect that held.
 bool Report::foldable(std::string_view verdict, std::string_view message) const {
-    if (!verdict.empty() || !message.empty() || !step_.changes.empty() ||
+    if ((!verdict.empty() && verdict != "held") || !message.empty() || !step_.changes.empty() ||
         !step_.frameName.empty()) {
         return false;
     }
     if (step_.op == Op::Frame) return step_.drew && anyFrame_ && step_.look == lastLook_;
-    return !fold_.empty() && !changedPart(step_.op).empty();
+    return !fold_.empty() && (verdict == "held" || !changedPart(step_.op).empty());
 }
 
 void Report::finishStep(std::string_view verdict, std::string_view message) {

@@ -42,6 +42,11 @@ enum class Op {
     ExpectDrawables,
 };
 
+// An expect: the host checks what it holds, the plugin is not called.
+inline bool isExpect(Op op) {
+    return op == Op::ExpectCvar || op == Op::ExpectHooks || op == Op::ExpectDrawables;
+}
+
 enum class Slot { Local, Online };
 
 // One scenario line. Each field holds one thing, for the commands that say

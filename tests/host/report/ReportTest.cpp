@@ -242,6 +242,19 @@ TEST_F(ReportTest, StepsThatChangeNothingShownFoldIntoOne) {
     EXPECT_NE(html.find("<li class=\"step\" id=\"line-9\">"), std::string::npos);
 }
 
+// An expect that held between such frames folds with them; one that failed
+// stands alone, and the frame after it begins anew.
+TEST_F(ReportTest, ExpectsThatHeldFoldAndOneThatFailedStandsAlone) {
+    const std::string html = page(
+        "canvas 64 32\nframe\nframe\nexpect drawables 0\nframe\nexpect hooks 0\nframe\n"
+        "expect hooks 1\nframe\n");
+    EXPECT_NE(html.find("<li class=\"fold\" id=\"line-3\" data-steps=\"5\">\n<details><summary>"
+                        "lines 3–7: 3 frames, the same picture, 2 expects held</summary>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<li class=\"step failed\" id=\"line-8\">"), std::string::npos);
+    EXPECT_NE(html.find("<li class=\"step\" id=\"line-9\">"), std::string::npos);
+}
+
 TEST_F(ReportTest, AFoldListsRunsOfOneCommandAndCountsTheRestPastItsList) {
     std::string scenario = "canvas 8 8\nframe\n";
     for (int i = 0; i < 1200; ++i) scenario += i % 2 == 0 ? "frame\nframe\n" : "ingame on\n";
