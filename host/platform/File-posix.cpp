@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "File.h"
 
 namespace host {
@@ -17,16 +15,8 @@ int openForWriting(const std::string& path) {
 
 int closeFile(int descriptor) { return ::close(descriptor); }
 
-bool writeAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0) errno = ENOSPC;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+std::ptrdiff_t writeSome(int descriptor, const char* data, std::size_t size) {
+    return ::write(descriptor, data, size);
 }
 
 }  // namespace host

@@ -34,17 +34,8 @@ int openForWriting(const std::string& path) {
 
 int closeFile(int descriptor) { return _close(descriptor); }
 
-bool writeAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const int written =
-            _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-        if (written < 0 && errno == EINTR) continue;
-        if (written == 0) errno = ENOSPC;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
+std::ptrdiff_t writeSome(int descriptor, const char* data, std::size_t size) {
+    return _write(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
 }
 
 }  // namespace host

@@ -23,5 +23,8 @@ int closeFile(int descriptor);
 // short write. Returns false with errno set when the system refuses (ENOSPC
 // when it takes nothing and says no more).
 bool writeAll(int descriptor, const char* data, std::size_t size);
+// One write of at most SIZE bytes, the system's own: how many it took, or
+// -1 with errno set.
+std::ptrdiff_t writeSome(int descriptor, const char* data, std::size_t size);
 
 }  // namespace host
