@@ -96,20 +96,8 @@ public:
         if (report_) report_->traceLine(line);
     }
 
-    // A line never finished is never written.
     void traceText(std::string_view text) override {
-        const std::size_t end = text.rfind('\n');
-        if (end == std::string_view::npos) {
-            unfinishedLine_ += text;
-            return;
-        }
-        if (unfinishedLine_.empty()) {
-            traceLines(text.substr(0, end + 1));
-        } else {
-            unfinishedLine_ += text.substr(0, end + 1);
-            traceLines(unfinishedLine_);
-        }
-        unfinishedLine_.assign(text.substr(end + 1));
+        wholeLines_.take(text, [this](std::string_view lines) { traceLines(lines); });
     }
 
     void stepStarted(const Step& step) override {
@@ -186,12 +174,8 @@ private:
 
     void traceLines(std::string_view lines) {
         if (trace_.isOpen()) trace_.writeLines(lines);
-        if (!report_) return;
-        while (!lines.empty()) {
-            const std::size_t end = lines.find('\n');
-            report_->traceLine(lines.substr(0, end));
-            lines.remove_prefix(end + 1);
-        }
+        if (report_)
+            forEachLine(lines, [this](std::string_view line) { report_->traceLine(line); });
     }
 
     std::string where() const {
@@ -207,7 +191,7 @@ private:
     Painter painter_;
     OutputFolder frames_;
     std::optional<Report> report_;
-    std::string unfinishedLine_;
+    WholeLines wholeLines_;
     std::int64_t line_ = 0;
     std::string frameName_;
     std::string pageProblem_;

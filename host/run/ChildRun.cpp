@@ -18,11 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the parent waits for the child's word before it looks again.
-constexpr std::chrono::milliseconds pollWait{20};
-// After its verdict a child has this long to end before it is ended.
-constexpr std::chrono::seconds endAfterVerdict{10};
-
 // What the parent reads of its child's run, handed on to the follower in
 // the order it happened.
 class Reading {

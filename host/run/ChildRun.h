@@ -6,6 +6,8 @@
 // the frames, and last its verdict. The parent replays it all to its own
 // follower, and says how the child ended when it ended without its verdict.
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,46 @@ public:
     // they come in large pieces, and always before a stop.
     virtual bool linesBeforeEachStep() const = 0;
 };
+
+// How long a parent waits for its child's word before it looks again.
+inline constexpr std::chrono::milliseconds pollWait{20};
+// After its verdict a child has this long to end before it is ended.
+inline constexpr std::chrono::seconds endAfterVerdict{10};
+
+// The trace's text as a child's channel hands it on, in pieces cut
+// anywhere, made whole lines again: the whole lines of a piece go on at
+// once, each with its newline; the unfinished end waits for the next piece.
+// A line never finished never goes on.
+class WholeLines {
+public:
+    template <class Use>
+    void take(std::string_view piece, Use use) {
+        const std::size_t end = piece.rfind('\n');
+        if (end == std::string_view::npos) {
+            unfinished_ += piece;
+            return;
+        }
+        if (unfinished_.empty()) {
+            use(piece.substr(0, end + 1));
+        } else {
+            unfinished_ += piece.substr(0, end + 1);
+            use(std::string_view(unfinished_));
+        }
+        unfinished_.assign(piece.substr(end + 1));
+    }
+
+private:
+    std::string unfinished_;
+};
+
+// Calls use(line) for each line of LINES, without its newline.
+template <class Use>
+void forEachLine(std::string_view lines, Use use) {
+    for (std::size_t end; (end = lines.find('\n')) != std::string_view::npos;) {
+        use(lines.substr(0, end));
+        lines.remove_prefix(end + 1);
+    }
+}
 
 struct ChildRunOptions {
     std::string scenarioPath;     // as messages name it

@@ -27,6 +27,7 @@
 
 #include "Channel.h"
 #include "CheckFiles.h"
+#include "ChildRun.h"
 #include "Checks.h"
 #include "Failure.h"
 #include "Host.h"
@@ -93,9 +94,6 @@ std::string secondsText(double seconds, const char* format) {
     return text;
 }
 
-// How long a child waits for the validator's word before it looks again.
-constexpr std::chrono::milliseconds pollWait{20};
-
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point started) {
@@ -104,8 +102,6 @@ double secondsSince(Clock::time_point started) {
 
 // A look at a library that takes longer than this is a start-up that hangs.
 constexpr double defaultProbeSeconds = 60;
-// After its verdict a child has this long to end.
-constexpr std::chrono::seconds endAfterVerdict{10};
 
 // What a child told before it ended, and how it ended.
 struct ChildAccount {
@@ -128,16 +124,12 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
     Clock::time_point deadline = started + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(timeLimit));
     ChildProcess child(arguments, {});
-    // The trace's lines, cut anywhere by the channel, handed on whole.
-    std::string unfinishedLine;
+    WholeLines wholeLines;
     const auto traceText = [&](std::string_view text) {
-        for (std::size_t newline; (newline = text.find('\n')) != std::string_view::npos;) {
-            unfinishedLine += text.substr(0, newline);
-            if (files) files->traceLine(unfinishedLine);
-            unfinishedLine.clear();
-            text.remove_prefix(newline + 1);
-        }
-        unfinishedLine += text;
+        wholeLines.take(text, [files](std::string_view lines) {
+            if (files)
+                forEachLine(lines, [files](std::string_view line) { files->traceLine(line); });
+        });
     };
     const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
     RecordReader reader;
