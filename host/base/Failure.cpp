@@ -22,4 +22,10 @@ std::string cannotWrite(std::string_view path, std::string_view reason) {
 
 std::string cannotWrite(std::string_view path) { return cannotWrite(path, std::strerror(errno)); }
 
+std::string secondsText(double seconds, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, seconds);
+    return text;
+}
+
 }  // namespace host

@@ -19,4 +19,7 @@ int couldNotRun(std::string_view message);
 std::string cannotWrite(std::string_view path, std::string_view reason);
 std::string cannotWrite(std::string_view path);
 
+// A time in seconds as printf's FORMAT writes it ("%g", "%.2f").
+std::string secondsText(double seconds, const char* format);
+
 }  // namespace host

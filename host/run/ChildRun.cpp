@@ -1,7 +1,6 @@
 #include "ChildRun.h"
 
 #include <chrono>
-#include <cstdio>
 #include <new>
 #include <optional>
 
@@ -82,9 +81,7 @@ public:
         if (seconds_ <= 0 || Clock::now() - started_ < std::chrono::duration<double>(seconds_)) {
             return {};
         }
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%g", seconds_);
-        return "the run did not end within its time limit of " + std::string(limit) + " s";
+        return "the run did not end within its time limit of " + secondsText(seconds_, "%g") + " s";
     }
 
 private:

@@ -1,8 +1,7 @@
 #include "JUnitReport.h"
 
-#include <cstdio>
-
 #include "Escape.h"
+#include "Failure.h"
 
 namespace host {
 
@@ -52,11 +51,7 @@ std::string attribute(std::string_view name, std::string_view value) {
     return out + "\"";
 }
 
-std::string seconds(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
+std::string seconds(double value) { return secondsText(value, "%.3f"); }
 
 std::string property(std::string_view name, std::string_view value) {
     return "<property" + attribute("name", name) + attribute("value", value) + "/>";

@@ -88,12 +88,6 @@ private:
     RecordWriter writer_;
 };
 
-std::string secondsText(double seconds, const char* format) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, seconds);
-    return text;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point started) {
