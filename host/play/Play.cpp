@@ -125,7 +125,7 @@ public:
 
     void frameDrawn(const sim::Drawing& drawing) override {
         if (!frameName_.empty()) {
-            if (painter_.picture(drawing).rgb.empty()) {
+            if (!drawing.hasPixels()) {
                 throw OutputError(cannotWrite(frames_.pathOf(frameName_), "the canvas is empty"));
             }
             const std::string& png = painter_.png(drawing);

@@ -128,8 +128,7 @@ void Report::frameDrawn(const sim::Drawing& drawing) {
     recentFrames_.push_back({step_.line, drawing});
     if (recentFrames_.size() > lastFramesShown) recentFrames_.pop_front();
     step_.drew = true;
-    const Vector2 size = drawing.canvasSize();
-    if (size.X == 0 || size.Y == 0) {
+    if (!drawing.hasPixels()) {
         step_.look = {Look::Kind::EmptyCanvas};
         step_.picture = "<p>no picture: the canvas is empty</p>\n";
         return;
@@ -159,8 +158,7 @@ std::string Report::lastFrames(std::size_t count, std::string_view what, std::in
     const std::size_t from = recentFrames_.size() - std::min(count, recentFrames_.size());
     for (std::size_t i = from; i < recentFrames_.size(); ++i) {
         const RecentFrame& frame = recentFrames_[i];
-        const Vector2 size = frame.drawing.canvasSize();
-        if (size.X == 0 || size.Y == 0) continue;
+        if (!frame.drawing.hasPixels()) continue;
         figures += Pictures::smallFigure(*pictures_.show(frame.drawing, frame.line, shownAt, true));
     }
     if (figures.empty()) return {};
@@ -225,9 +223,7 @@ std::pair<std::string, std::string_view> Report::outcome(int status) const {
     if (!interruption_.empty()) return {"interrupted by " + interruption_, "stopped"};
     if (status == 0) return {"ran, every expect held", "ok"};
     if (status == 1) {
-        return {"ran, " + std::to_string(failedExpects_) +
-                    (failedExpects_ == 1 ? " expect failed" : " expects failed"),
-                "failed"};
+        return {"ran, " + counted(failedExpects_, "expect", "expects") + " failed", "failed"};
     }
     if (stepCount_ == 0) return {"could not run", "stopped"};
     if (stopReason_.empty() && !outputProblem_.empty()) {
@@ -253,8 +249,8 @@ std::string Report::banners(std::size_t commandCount) const {
                 (interruption_.empty()
                      ? "The run stopped at " + line + ": " + escapeHtml(stopReason_)
                      : "The run was interrupted by " + interruption_ + " at " + line) +
-                ". This page shows what ran; " + std::to_string(notRun) +
-                (notRun == 1 ? " command" : " commands") + " after it did not run.</p>\n";
+                ". This page shows what ran; " + counted(notRun, "command", "commands") +
+                " after it did not run.</p>\n";
     } else if (!stopReason_.empty()) {
         html +=
             "<p class=\"banner\">The run stopped after the last command, as the host shut "

@@ -26,6 +26,8 @@ public:
     void text(Vector2 position, std::string_view text, float xScale, float yScale, Rgba color);
 
     Vector2 canvasSize() const { return canvasSize_; }
+    // Whether the canvas has pixels: a picture of it is not empty.
+    bool hasPixels() const { return canvasSize_.X > 0 && canvasSize_.Y > 0; }
     const std::string& bytes() const { return bytes_; }
 
     // Paints each mark, in the order drawn, over a picture of the canvas's
