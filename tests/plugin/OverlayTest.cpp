@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "MatchFrameCalls.h"
 #include "PluginFixture.h"
 
 namespace {
@@ -130,38 +131,7 @@ TEST_F(OverlayTest, TextScalesReachOneAtTheirThresholds) {
 TEST_F(OverlayTest, DrawsTheBoxesThenTheirTextsInOrder) {
     inMatch();
     renderAt(1920, 1080);
-    EXPECT_EQ(callsStartingWith("CanvasWrapper::"),
-              (std::vector<std::string>{
-                  "CanvasWrapper::GetSize -> 1920 1080",
-                  "CanvasWrapper::GetStringSize \"33\" 9 9 -> 108 72",
-                  "CanvasWrapper::SetPosition 1642 802",
-                  "CanvasWrapper::SetColor 150 90 40 200",
-                  "CanvasWrapper::FillBox 229 229",
-                  "CanvasWrapper::SetPosition 1695 873",
-                  "CanvasWrapper::SetColor 255 235 130 255",
-                  "CanvasWrapper::DrawString \"33\" 9 9",
-                  "CanvasWrapper::GetStringSize \"1:05\" 6 6 -> 144 48",
-                  "CanvasWrapper::SetPosition 821 0",
-                  "CanvasWrapper::SetColor 0 0 0 200",
-                  "CanvasWrapper::FillBox 279 89",
-                  "CanvasWrapper::SetPosition 888 20",
-                  "CanvasWrapper::SetColor 255 255 255 255",
-                  "CanvasWrapper::DrawString \"1:05\" 6 6",
-                  "CanvasWrapper::GetStringSize \"2\" 6 6 -> 36 48",
-                  "CanvasWrapper::SetPosition 721 0",
-                  "CanvasWrapper::SetColor 25 102 255 200",
-                  "CanvasWrapper::FillBox 100 89",
-                  "CanvasWrapper::SetPosition 753 20",
-                  "CanvasWrapper::SetColor 255 252 250 255",
-                  "CanvasWrapper::DrawString \"2\" 6 6",
-                  "CanvasWrapper::GetStringSize \"1\" 6 6 -> 36 48",
-                  "CanvasWrapper::SetPosition 1100 0",
-                  "CanvasWrapper::SetColor 255 127 51 200",
-                  "CanvasWrapper::FillBox 100 89",
-                  "CanvasWrapper::SetPosition 1132 20",
-                  "CanvasWrapper::SetColor 255 252 250 255",
-                  "CanvasWrapper::DrawString \"1\" 6 6",
-              }));
+    EXPECT_EQ(callsStartingWith("CanvasWrapper::"), matchFrameCanvasCalls);
     // Each score is looked up once to measure and once to draw.
     EXPECT_EQ(callsStartingWith("TeamInfoWrapper::GetScore").size(), 4u);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "MatchFrameCalls.h"
 #include "PluginNames.h"
 #include "RuleChecker.h"
 #include "Scenario.h"
@@ -22,42 +23,14 @@ namespace {
 const std::string startRound(host::matchEvents[0].name);
 const std::string matchEnded(host::matchEvents[1].name);
 
-// One frame of a match as the plugin draws it: the guard, then the canvas
-// calls of the boost, clock, own and opposing score boxes (the game queries
-// between them left out).
-const std::vector<std::string> matchFrame{
-    "GameWrapper::IsInOnlineGame -> false",
-    "GameWrapper::IsInGame -> true",
-    "CanvasWrapper::GetSize -> 1920 1080",
-    "CanvasWrapper::GetStringSize \"33\" 9 9 -> 108 72",
-    "CanvasWrapper::SetPosition 1642 802",
-    "CanvasWrapper::SetColor 150 90 40 200",
-    "CanvasWrapper::FillBox 229 229",
-    "CanvasWrapper::SetPosition 1695 873",
-    "CanvasWrapper::SetColor 255 235 130 255",
-    "CanvasWrapper::DrawString \"33\" 9 9",
-    "CanvasWrapper::GetStringSize \"1:05\" 6 6 -> 144 48",
-    "CanvasWrapper::SetPosition 821 0",
-    "CanvasWrapper::SetColor 0 0 0 200",
-    "CanvasWrapper::FillBox 279 89",
-    "CanvasWrapper::SetPosition 888 20",
-    "CanvasWrapper::SetColor 255 255 255 255",
-    "CanvasWrapper::DrawString \"1:05\" 6 6",
-    "CanvasWrapper::GetStringSize \"2\" 6 6 -> 36 48",
-    "CanvasWrapper::SetPosition 721 0",
-    "CanvasWrapper::SetColor 25 102 255 200",
-    "CanvasWrapper::FillBox 100 89",
-    "CanvasWrapper::SetPosition 753 20",
-    "CanvasWrapper::SetColor 255 252 250 255",
-    "CanvasWrapper::DrawString \"2\" 6 6",
-    "CanvasWrapper::GetStringSize \"1\" 6 6 -> 36 48",
-    "CanvasWrapper::SetPosition 1100 0",
-    "CanvasWrapper::SetColor 255 127 51 200",
-    "CanvasWrapper::FillBox 100 89",
-    "CanvasWrapper::SetPosition 1132 20",
-    "CanvasWrapper::SetColor 255 252 250 255",
-    "CanvasWrapper::DrawString \"1\" 6 6",
-};
+// One frame of a match as the plugin draws it: the guard, then its canvas
+// calls (the game queries between them left out).
+const std::vector<std::string> matchFrame = [] {
+    std::vector<std::string> lines{"GameWrapper::IsInOnlineGame -> false",
+                                   "GameWrapper::IsInGame -> true"};
+    lines.insert(lines.end(), matchFrameCanvasCalls.begin(), matchFrameCanvasCalls.end());
+    return lines;
+}();
 
 // What the checker looks at after one command, to begin with as a plugin
 // that kept every rule leaves it: loaded before and after, the setting "1"
