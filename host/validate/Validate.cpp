@@ -268,10 +268,24 @@ CheckResult playInProcess(const Check& check, const ValidateOptions& options, Ch
     return result;
 }
 
+// A check that failed or timed out, played again for its page: the page's
+// path, or why it could not be written (the check then could not run).
+// Empty when there is nothing to replay.
+std::string pageOfFailure(CheckResult& result, const ValidateOptions& options,
+                          const std::string& base, double timeLimit, const CheckFiles& files) {
+    if (result.verdict == CheckResult::Verdict::Passed || result.couldNotRun ||
+        files.lastLines().empty()) {
+        return {};
+    }
+    const std::string problem = writeReplayPage(result, options, base, timeLimit);
+    result.couldNotRun = !problem.empty();
+    return problem.empty() ? replayPageFolder(base) + "/index.html" : problem;
+}
+
 // What the validator prints of a check: its headline, then its figures or
-// what a failure needs, with the page of its replay.
+// what a failure needs, with the PAGE of its replay.
 void describe(CheckResult& result, const ValidateOptions& options, const std::string& base,
-              double timeLimit, const CheckFiles& files) {
+              const CheckFiles& files, const std::string& page) {
     using enum CheckResult::Verdict;
     const std::string named = result.name + " seed " + std::to_string(options.seed);
     const std::string took = secondsText(result.seconds, "%.2f") + " s";
@@ -285,12 +299,6 @@ void describe(CheckResult& result, const ValidateOptions& options, const std::st
             "TIMEOUT " + named + " after " + secondsText(result.seconds, "%.1f") + " s";
         break;
     default: result.headline = "FAIL " + named + " " + took; break;
-    }
-    std::string page;
-    if (!result.couldNotRun && !files.lastLines().empty()) {
-        const std::string problem = writeReplayPage(result, options, base, timeLimit);
-        result.couldNotRun = !problem.empty();
-        page = problem.empty() ? replayPageFolder(base) + "/index.html" : problem;
     }
     result.report = failureReport(result.why, base, files.lastLines(), options.plugin, page);
 }
@@ -311,7 +319,8 @@ CheckResult runOne(const Check& check, const ValidateOptions& options, const std
         result.couldNotRun = true;
     }
     result.name = check.name;
-    describe(result, options, base, timeLimit, files);
+    const std::string page = pageOfFailure(result, options, base, timeLimit, files);
+    describe(result, options, base, files, page);
     return result;
 }
 
