@@ -35,7 +35,7 @@ std::uint32_t Choices::word() {
 
 std::size_t Choices::below(std::size_t n) { return (n <= 256 ? byte() : word()) % n; }
 
-std::string quoted(std::string_view text) {
+std::string jsonQuoted(std::string_view text) {
     std::string out;
     sim::appendJson(out, text);
     return out;
@@ -104,7 +104,7 @@ std::string randomSetting(Choices& choices) {
     }
     const std::string value =
         choices.below(2) != 0 ? (choices.below(2) != 0 ? "1" : "0") : randomText(choices);
-    return "cvar " + quoted(name) + " " + quoted(value);
+    return "cvar " + jsonQuoted(name) + " " + jsonQuoted(value);
 }
 
 std::string randomServerChange(Choices& choices) {
@@ -145,7 +145,7 @@ constexpr Kind deck[] = {
 std::string randomLine(Choices& choices) {
     switch (choices.pick(deck)) {
     case Kind::Frame: return "frame";
-    case Kind::Event: return "event " + quoted(randomEvent(choices));
+    case Kind::Event: return "event " + jsonQuoted(randomEvent(choices));
     case Kind::Setting: return randomSetting(choices);
     case Kind::Game: {
         const std::string what = choices.below(2) != 0 ? "ingame" : "online";

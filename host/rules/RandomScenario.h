@@ -34,8 +34,8 @@ private:
     std::size_t next_ = 0;
 };
 
-// A scenario text as JSON string literal.
-std::string quoted(std::string_view text);
+// A scenario text as a JSON string literal.
+std::string jsonQuoted(std::string_view text);
 
 // Random lines until the choices run out or there are maxLines of them: a
 // frame, a match or unknown event, a console change with any text, a change

@@ -59,7 +59,7 @@ bool displayShows(const sim::World& world, const std::string& before, int wanted
 }
 
 std::string displayLeftAt(const sim::World& world) {
-    return " left the display variable at " + quoted(textOf(world, sim::hudVariable));
+    return " left the display variable at " + jsonQuoted(textOf(world, sim::hudVariable));
 }
 
 // The team a score box shows, found in the game as the host has it: the first
@@ -215,7 +215,7 @@ std::string checkTextsMatchMeasurements(const sim::World& world,
         if (measured != argumentsOf(drawing)) {
             return std::string(drawing) + " after " + std::string(measuring);
         }
-        if (team && !measured.starts_with(quoted(std::to_string(team->score)) + " ")) {
+        if (team && !measured.starts_with(jsonQuoted(std::to_string(team->score)) + " ")) {
             return std::string(measuring) + " for a team whose score is " +
                    std::to_string(team->score);
         }
@@ -265,8 +265,8 @@ std::string checkSettingChange(const Command& command, const StateBefore& before
         return {};
     }
     if (lines.size() != 1 || !lines[0].starts_with("CVarWrapper::getBoolValue ")) {
-        return "a change from " + quoted(before.setting) + " to " + quoted(command.cvarText) +
-               " did more than read the new value";
+        return "a change from " + jsonQuoted(before.setting) + " to " +
+               jsonQuoted(command.cvarText) + " did more than read the new value";
     }
     return {};
 }

@@ -28,11 +28,11 @@ std::string eventLine(Choices& choices, bool starts) {
     for (const MatchEvent& event : matchEvents) {
         if (event.starts == starts) names.push_back(event.name);
     }
-    return "event " + quoted(names[choices.below(names.size())]) + "\n";
+    return "event " + jsonQuoted(names[choices.below(names.size())]) + "\n";
 }
 
 std::string settingLine(std::string_view text) {
-    return "cvar " + quoted(settingName) + " " + quoted(text) + "\n";
+    return "cvar " + jsonQuoted(settingName) + " " + jsonQuoted(text) + "\n";
 }
 
 // A hundred loads and unloads in a row a level, the setting on or off,
@@ -117,7 +117,7 @@ std::string unloadMidFrames(std::uint64_t seed, int strictness) {
 }
 
 std::string loadingPlugin(std::string_view scenario, const std::string& plugin) {
-    const std::string load = "load " + quoted(plugin);
+    const std::string load = "load " + jsonQuoted(plugin);
     std::string text;
     while (!scenario.empty()) {
         const std::size_t end = scenario.find('\n');

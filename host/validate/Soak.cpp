@@ -204,7 +204,7 @@ public:
         : matches_(soakMatches * strictness),
           cycles_(soakCycles * strictness),
           choices_(Choices::seeded(seed, 64 * static_cast<std::size_t>(matches_ + cycles_))),
-          loadLine_("load " + quoted(plugin)),
+          loadLine_("load " + jsonQuoted(plugin)),
           output_(output),
           traced_([&output](std::string_view line) { output.traceLine(line); }) {
         host_.world.trace.setSink(traced_);

@@ -10,7 +10,6 @@
 #include "Validate.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +35,7 @@
 #include "OutputFolder.h"
 #include "Play.h"
 #include "PrivateFolder.h"
+#include "ReadNumber.h"
 #include "Records.h"
 #include "File.h"
 
@@ -46,12 +46,6 @@ namespace {
 //-----------------------------------------------------------------------------
 // Listing the checks
 //-----------------------------------------------------------------------------
-
-template <class Number>
-bool readNumber(std::string_view text, Number& number) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 void listChecks() {
     std::size_t width = 0;

@@ -15,7 +15,7 @@ std::string eventName(std::size_t row) { return std::string(matchEvents[row].nam
 std::vector<std::string> eachEvent(const char* call) {
     std::vector<std::string> calls;
     for (const auto& event : matchEvents)
-        calls.push_back(std::string(call) + " " + host::quoted(event.name));
+        calls.push_back(std::string(call) + " " + host::jsonQuoted(event.name));
     return calls;
 }
 
