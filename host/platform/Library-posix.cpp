@@ -23,7 +23,13 @@ std::string Library::open(const std::string& path) {
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_) return {};
     const char* error = dlerror();
-    return error ? error : "dlopen failed";
+    if (!error) return "dlopen failed";
+    // dlerror names the file first; the caller's message names it already.
+    std::string_view reason = error;
+    if (reason.starts_with(file) && reason.substr(file.size()).starts_with(": ")) {
+        reason.remove_prefix(file.size() + 2);
+    }
+    return std::string(reason);
 }
 
 void* Library::symbol(const char* name) const { return dlsym(handle_, name); }
