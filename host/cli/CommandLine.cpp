@@ -1,26 +1,21 @@
 #include "CommandLine.h"
 
-#include <charconv>
 #include <random>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "Checks.h"
 #include "Escape.h"
+#include "Failure.h"
 #include "OutputFolder.h"
+#include "ReadNumber.h"
 
 namespace host {
 
 namespace {
 
-using Command = CommandLine::Command;
-
-// Reads the whole text as a number, or nothing.
-template <class Number>
-bool readNumber(std::string_view text, Number& number) {
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
+using CommandKind = CommandLine::Command;
 
 // An option: its name, the value it takes ("" for none) and what that value
 // must be, the commands it goes with, what it does, and how it is read
@@ -48,7 +43,7 @@ constexpr Option options[] = {
      [](CommandLine& line, std::string_view value) { line.play.reportDirectory = value; return std::string(); }},
     {"--validate", "", "", true, true,
      "put the plugin (PLUGIN, else the one beside the program) through the validator's checks",
-     [](CommandLine& line, std::string_view) { line.command = Command::Validate; return std::string(); }},
+     [](CommandLine& line, std::string_view) { line.command = CommandKind::Validate; return std::string(); }},
     {"--seed", "N", "a number", false, true,
      "the seed of every check's choices (default: random, printed on every line)",
      [](CommandLine& line, std::string_view value) {
@@ -89,49 +84,105 @@ constexpr Option options[] = {
          return std::string();
      }},
     {"--help", "", "", true, true, "print this and end",
-     [](CommandLine& line, std::string_view) { line.command = Command::Help; return std::string(); }},
+     [](CommandLine& line, std::string_view) { line.command = CommandKind::Help; return std::string(); }},
 };
 // clang-format on
 
+// The options that also go by a short name, as GNU programs have them.
+struct ShortName {
+    std::string_view shortName;
+    std::string_view name;
+};
+constexpr ShortName shortNames[] = {{"-h", "--help"}};
+
+std::string_view shortNameOf(std::string_view name) {
+    for (const ShortName& pair : shortNames) {
+        if (pair.name == name) return pair.shortName;
+    }
+    return {};
+}
+
 const Option* optionNamed(std::string_view name) {
+    for (const ShortName& pair : shortNames) {
+        if (pair.shortName == name) name = pair.name;
+    }
     for (const Option& option : options) {
         if (option.name == name) return &option;
     }
     return nullptr;
 }
 
-// Whether the command line is the validator's: --validate may stand anywhere.
-Command commandOf(std::span<char* const> arguments) {
-    for (std::string_view argument : arguments) {
-        if (argument == "--validate") return Command::Validate;
+// How many letters to insert, delete, change or swap with their neighbour
+// to turn one text into the other (optimal string alignment).
+std::size_t editDistance(std::string_view from, std::string_view to) {
+    std::vector<std::vector<std::size_t>> d(from.size() + 1,
+                                            std::vector<std::size_t>(to.size() + 1));
+    for (std::size_t i = 0; i <= from.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= to.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t changed = from[i - 1] == to[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+            if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
     }
-    return Command::Play;
+    return d[from.size()][to.size()];
+}
+
+// "unknown option --hlep; did you mean --help?": a typo of two letters or
+// fewer names the option meant.
+std::string unknownOption(std::string_view name) {
+    constexpr std::size_t typo = 2;
+    const Option* closest = nullptr;
+    std::size_t distance = typo + 1;
+    for (const Option& option : options) {
+        if (const std::size_t d = editDistance(name, option.name); d < distance) {
+            closest = &option;
+            distance = d;
+        }
+    }
+    std::string problem = "unknown option " + echoed(name);
+    if (closest) problem += "; did you mean " + std::string(closest->name) + "?";
+    return problem;
+}
+
+// Whether the command line is the validator's: --validate may stand anywhere.
+CommandKind commandOf(std::span<char* const> arguments) {
+    for (std::string_view argument : arguments) {
+        if (argument == "--validate") return CommandKind::Validate;
+    }
+    return CommandKind::Play;
 }
 
 // The options of one command in the usage's first lines.
-std::string synopsis(Command command) {
+std::string synopsis(CommandKind command) {
     std::string text;
     for (const Option& option : options) {
-        const bool goes = command == Command::Play ? option.forPlay : option.forValidate;
+        const bool goes = command == CommandKind::Play ? option.forPlay : option.forValidate;
         if (!goes || option.name == "--help") continue;
         if (option.name == "--validate") {
-            if (command == Command::Validate) text += " --validate";
+            if (command == CommandKind::Validate) text += " --validate";
             continue;
         }
         text += " [" + std::string(option.name);
         if (!option.value.empty()) text += " " + std::string(option.value);
         text += "]";
     }
-    return text + (command == Command::Play ? " SCENARIO" : " [PLUGIN]");
+    return text + (command == CommandKind::Play ? " SCENARIO" : " [PLUGIN]");
 }
 
 }  // namespace
 
 std::string usage() {
-    std::string text = "usage: korvane-host" + synopsis(Command::Play) + "\n       korvane-host" +
-                       synopsis(Command::Validate) + "\n       korvane-host --help\n\n";
+    std::string text = "usage: korvane-host" + synopsis(CommandKind::Play) +
+                       "\n       korvane-host" + synopsis(CommandKind::Validate) +
+                       "\n       korvane-host -h|--help\n\n";
     for (const Option& option : options) {
-        std::string name = std::string(option.name) + " " + std::string(option.value);
+        const std::string_view shortName = shortNameOf(option.name);
+        std::string name = (shortName.empty() ? "" : std::string(shortName) + ", ") +
+                           std::string(option.name) + " " + std::string(option.value);
         name.resize(std::max<std::size_t>(name.size(), 22), ' ');
         text += "  " + name + std::string(option.does) + "\n";
     }
@@ -140,12 +191,16 @@ std::string usage() {
            "check) failed, 2 could not run.";
 }
 
+int usageError(std::string_view problem) {
+    return couldNotRun(std::string(problem) + "\nTry 'korvane-host --help'.");
+}
+
 std::string readCommandLine(int argc, char** argv, CommandLine& line) {
     const std::span<char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
     line.command = commandOf(arguments);
     line.validate.seed = std::random_device{}();
     std::string* positional =
-        line.command == Command::Play ? &line.play.scenarioPath : &line.validate.plugin;
+        line.command == CommandKind::Play ? &line.play.scenarioPath : &line.validate.plugin;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (argument.size() < 2 || argument[0] != '-') {
@@ -154,8 +209,8 @@ std::string readCommandLine(int argc, char** argv, CommandLine& line) {
             continue;
         }
         const Option* option = optionNamed(argument);
-        if (!option) return "unknown option " + echoed(argument);
-        const bool goes = line.command == Command::Play ? option->forPlay : option->forValidate;
+        if (!option) return unknownOption(argument);
+        const bool goes = line.command == CommandKind::Play ? option->forPlay : option->forValidate;
         if (!goes) {
             return std::string(argument) +
                    (option->forValidate ? " goes with --validate" : " does not go with --validate");
@@ -168,9 +223,9 @@ std::string readCommandLine(int argc, char** argv, CommandLine& line) {
             value = arguments[++i];
         }
         if (std::string problem = option->take(line, value); !problem.empty()) return problem;
-        if (line.command == Command::Help) return {};
+        if (line.command == CommandKind::Help) return {};
     }
-    if (line.command == Command::Play && line.play.scenarioPath.empty()) return "no scenario";
+    if (line.command == CommandKind::Play && line.play.scenarioPath.empty()) return "no scenario";
     return {};
 }
 

@@ -48,7 +48,7 @@ std::string overlapProblem(const PlayOptions& options) {
 
 int playCommandLine(CommandLine& line) {
     if (const std::string problem = overlapProblem(line.play); !problem.empty()) {
-        return couldNotRun(problem + "\n" + usage());
+        return usageError(problem);
     }
     return play(line.play);
 }
@@ -107,7 +107,7 @@ int runCommand(int argc, char** argv) {
     CommandLine line;
     line.play.outputWasClosed = outputWasClosed;
     if (const std::string problem = readCommandLine(argc, argv, line); !problem.empty()) {
-        return couldNotRun(problem + "\n" + usage());
+        return usageError(problem);
     }
     for (const Subcommand& subcommand : subcommands) {
         if (subcommand.command == line.command) return subcommand.run(line);

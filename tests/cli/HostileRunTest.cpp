@@ -206,7 +206,7 @@ const Case cases[] = {
      2, "getPlugin gave no plugin object", {}, {}, {}},
     {"a bare library name is not looked up on the system's search path",
      "", "load libc.so.6\n", "@HOST@ s.txt",
-     2, "s.txt:1: cannot load libc.so.6: ./libc.so.6: cannot open shared object file", {}, {}, {}},
+     2, "s.txt:1: cannot load libc.so.6: cannot open shared object file", {}, {}, {}},
 
     // Plugins that end the run their own way: never a success, never the
     // host's own signal, the trace complete up to the end.
@@ -244,17 +244,17 @@ const Case cases[] = {
      {}, {}, {"r/index.html"}},
     {"the frames folder and the report folder are one",
      "", "canvas 10 10\nframe index.html\n", "@HOST@ --trace t.txt --frames r --report r/ s.txt",
-     2, "the frames folder and the report folder are one folder\nusage: ", {},
+     2, "the frames folder and the report folder are one folder\nTry 'korvane-host --help'.\n", {},
      {"r", "t.txt"}, {}},
     {"the frames folder inside the report folder",
      "", "canvas 10 10\nframe x.png\n", "@HOST@ --frames r/frames --report r s.txt",
-     2, "the frames folder lies inside the report folder\nusage: ", {}, {"r"}, {}},
+     2, "the frames folder lies inside the report folder\nTry 'korvane-host --help'.\n", {}, {"r"}, {}},
     {"the report folder inside the frames folder",
      "", "canvas 10 10\nframe x.png\n", "@HOST@ --frames f --report f/r s.txt",
-     2, "the report folder lies inside the frames folder\nusage: ", {}, {"f"}, {}},
+     2, "the report folder lies inside the frames folder\nTry 'korvane-host --help'.\n", {}, {"f"}, {}},
     {"the report folder is the current folder, where frames go",
      "", "canvas 10 10\nframe index.html\n", "@HOST@ --report . s.txt",
-     2, "the frames folder and the report folder are one folder\nusage: ", {},
+     2, "the frames folder and the report folder are one folder\nTry 'korvane-host --help'.\n", {},
      {"index.html"}, {}},
     {"a frame in the current folder never goes into a report inside it",
      "", "canvas 10 10\nframe r/index.html\n", "@HOST@ --report r s.txt",
@@ -293,11 +293,57 @@ TEST(HostileRun, EachCaseEndsAsItShould) {
 }
 
 TEST(HostileRun, HelpGoesToStandardOutput) {
-    const Case help{"help", "", "", "@HOST@ --help", 0, "", {}, {}, {}};
-    const Outcome outcome = HostRun().run(help);
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_THAT(outcome.out, ::testing::StartsWith("usage: korvane-host"));
-    EXPECT_EQ(outcome.err, "");
+    for (const char* run : {"@HOST@ --help", "@HOST@ -h", "@HOST@ s.txt -h --trace"}) {
+        SCOPED_TRACE(run);
+        const Outcome outcome = HostRun().run({"help", "", "", run, 0, "", {}, {}, {}});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_THAT(outcome.out, ::testing::StartsWith("usage: korvane-host"));
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+// A mistake on the command line says what is wrong in one line and where to
+// read how it goes in a second: the whole usage would bury the line.
+TEST(HostileRun, AUsageErrorSaysWhatIsWrongAndWhereToLook) {
+    struct Row {
+        const char* run;
+        const char* problem;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"@HOST@", "no scenario"},
+        {"@HOST@ --hlep", "unknown option \"--hlep\"; did you mean --help?"},
+        {"@HOST@ s.txt --trcae t.txt", "unknown option \"--trcae\"; did you mean --trace?"},
+        {"@HOST@ s.txt --rport r", "unknown option \"--rport\"; did you mean --report?"},
+        {"@HOST@ s.txt --ehpl", "unknown option \"--ehpl\"; did you mean --help?"},
+        {"@HOST@ s.txt --fram f", "unknown option \"--fram\"; did you mean --frames?"},
+        {"@HOST@ s.txt --fra f", "unknown option \"--fra\""},
+        {"@HOST@ s.txt --pictures p", "unknown option \"--pictures\""},
+        {"@HOST@ s.txt -x", "unknown option \"-x\""},
+        {"@HOST@ s.txt --trace", "--trace needs a file name"},
+        {"@HOST@ s.txt other.txt", "an extra argument \"other.txt\""},
+        {"@HOST@ --seed 1 s.txt", "--seed goes with --validate"},
+        {"@HOST@ --validate --frames f", "--frames does not go with --validate"},
+        {"@HOST@ --validate --strictness 0", "the strictness is a level from 1 to 10, not 0"},
+        {"@HOST@ --frames f --report f s.txt",
+         "the frames folder and the report folder are one folder"},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.run);
+        const Outcome outcome = HostRun().run({"usage", "", "", row.run, 2, "", {}, {}, {}});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, std::string(row.problem) + "\nTry 'korvane-host --help'.\n");
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+// A library that is not one says why, naming its path once.
+TEST(HostileRun, ALibraryThatCannotBeLoadedNamesItsPathOnce) {
+    const Outcome outcome = HostRun().run(
+        {"not a library", "seq 1000 >lib.so", "load lib.so\n", "@HOST@ s.txt", 2, "", {}, {}, {}});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "s.txt:1: cannot load lib.so: invalid ELF header\n");
 }
 
 // A frame of 16384 x 16384 pixels takes 805 MB: the host holds about one copy
