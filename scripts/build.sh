@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds the Linux tree in build/, tests included; arguments
-# go to CMake's configure step (the demo passes -DKORVANE_TESTS=OFF).
+# Configures and builds the full Linux tree in build/: the plugin, the SDK,
+# the host, the tests and the misbehaving plugins they load. Every option is
+# set on every configure, because CMake keeps an option's last value and the
+# demo (scripts/demo.sh) may have made build/ with its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=ON "$@" >/dev/null
+source scripts/common.sh
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=ON -DKORVANE_FIXTURES=ON
 cmake --build build -j "$(nproc)"

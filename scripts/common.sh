@@ -12,6 +12,19 @@ quietly() {
   fi
 }
 
+# configure DIR ARGS...: CMake's configure step of the tree into DIR, quietly,
+# with Ninja when it is installed and DIR is new (a folder keeps the
+# generator it was made with).
+configure() {
+  local dir=$1
+  shift
+  local generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+  fi
+  cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
+}
+
 # The tally of a script's checks: count_pass, or count_fail NAME, for each;
 # failures keeps the names of those that failed. tally WHAT ends the script's
 # output with "WHAT: N passed, M failed" and is false when one failed.

@@ -14,8 +14,9 @@ stage_fuzz() { scripts/fuzz.sh; }
 stage_validate() { scripts/validate.sh && KORVANE_BIN=build-fuzz/bin scripts/validate.sh; }
 stage_windows() { scripts/windows-check.sh; }
 stage_browser() { scripts/browser-check.sh; }
+stage_newcomer() { scripts/newcomer-check.sh; }
 
-for stage in format unit sdk sanitize fuzz validate windows browser; do
+for stage in format unit sdk sanitize fuzz validate windows browser newcomer; do
   echo "=== $stage"
   start=$SECONDS
   if "stage_$stage"; then
