@@ -187,6 +187,8 @@ std::string usage() {
         text += "  " + name + std::string(option.does) + "\n";
     }
     return text +
+           "A scenario is one command a line (load, cvar, event, frame, expect ...); "
+           "docs/host.md lists them.\n"
            "Exit status: 0 ran and every expect held (every check passed), 1 an expect (a "
            "check) failed, 2 could not run.";
 }
