@@ -198,6 +198,9 @@ TEST(ScenarioParser, RefusesFrameNamesThatLeaveTheFolderOrMeanAnotherFileOnWindo
         {"COM\xc2\xb9.png", "a Windows device name in the frame name"},
         {"conout$.png", "a Windows device name in the frame name"},
         {"CONIN$", "a Windows device name in the frame name"},
+        {"aux.png", "a Windows device name in the frame name"},
+        {"LPT\xc2\xb2", "a Windows device name in the frame name"},
+        {"com\xc2\xb3.txt", "a Windows device name in the frame name"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(errorOf("frame " + c.name),
@@ -206,8 +209,9 @@ TEST(ScenarioParser, RefusesFrameNamesThatLeaveTheFolderOrMeanAnotherFileOnWindo
             << c.name;
     }
     // Names that only look odd are fine.
-    for (const char* name : {"x.png", "a/b/c.png", "con-x.png", "comet.png", "COM10.png", "lpt.png",
-                             "..x.png", ".hidden.png", "\xc3\xa9t\xc3\xa9.png"}) {
+    for (const char* name :
+         {"x.png", "a/b/c.png", "con-x.png", "comet.png", "COM10.png", "lpt.png", "COM0.png",
+          "LPT0.png", "COMA.png", "..x.png", ".hidden.png", "\xc3\xa9t\xc3\xa9.png"}) {
         EXPECT_EQ(only(std::string("frame ") + name).frameName, name);
     }
 }
