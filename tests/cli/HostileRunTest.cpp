@@ -486,6 +486,30 @@ TEST(HostileRun, LinesLongerThanTheChannelComeThroughWhole) {
     EXPECT_TRUE(trace == self.read("t.txt")) << "the traces differ";
 }
 
+// The report files each host call under the step that made it. A run in a
+// child tells its steps as records beside the lines: its page is the page
+// of a run in this process, never one with the calls under the wrong step
+// (a load that shows "no host calls").
+TEST(HostileRun, AReportPlayedInAChildIsThePageOfARunInThisProcess) {
+    const char* scenario =
+        "cvar overlayplugin_enabled 1\nload\ningame on\nserver local team 1\n"
+        "server local player 0\nevent \"Function GameEvent_Soccar_TA.Active.StartRound\"\n"
+        "frame\nframe\ncar boost 0.5\nframe\ncvar overlayplugin_enabled 0\nframe\n"
+        "expect cvar cl_rendering_scaleform_disabled 0\nunload\nload\n";
+    const Case inChild{"in a child",     "", scenario, "@HOST@ --report r s.txt", 0, "",
+                       {"r/index.html"}, {}, {}};
+    const Case inProcess{
+        "in this process", "", scenario, "@HOST@ --in-process --report r s.txt", 0, "",
+        {"r/index.html"},  {}, {}};
+    HostRun child;
+    child.check(inChild, child.run(inChild));
+    HostRun self;
+    self.check(inProcess, self.run(inProcess));
+    const std::string page = child.read("r/index.html");
+    EXPECT_THAT(page, ::testing::HasSubstr("<code>load</code></p>\n<ul class=\"changes\">\n"));
+    EXPECT_TRUE(page == self.read("r/index.html")) << "the pages differ";
+}
+
 // A trace on standard output holds the trace alone: what a plugin prints
 // there goes to standard error.
 TEST(HostileRun, APluginsOutputNeverLandsInATraceOnStandardOutput) {

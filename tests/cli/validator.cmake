@@ -11,6 +11,8 @@
 #   STDOUT    optional: a file standard output goes to instead
 #   JUNIT_ERROR  optional: WORK/results.xml must be well-formed and hold the
 #             error that the plugin could not be loaded
+#   PAGE      optional: a regular expression every failed check's page must
+#             match
 # Each failed check's "page: PATH" must name a page of its replay.
 # It must end within five minutes: a validator that waits on a plugin for
 # ever fails here.
@@ -53,6 +55,9 @@ foreach(page ${pages})
   file(READ "${page}" html)
   if(NOT html MATCHES "<p class=\"preface\">The replay of the validator&#39;s check ")
     message(FATAL_ERROR "${page} does not tell which check it replays")
+  endif()
+  if(PAGE AND NOT html MATCHES "${PAGE}")
+    message(FATAL_ERROR "${page} does not match: ${PAGE}")
   endif()
 endforeach()
 

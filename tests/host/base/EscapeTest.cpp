@@ -78,9 +78,17 @@ TEST(Escape, EachPlaceShowsTextsAsText) {
         // (joining an emoji), U+2010, U+2029, U+202F.
         kept("\xd8\x9b \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb \xe2\x80\x90 \xe2\x80\xa9 "
              "\xe2\x80\xaf"),
+        // U+2065 and U+206A, either side of the isolates.
+        kept("\xe2\x81\xa5 \xe2\x81\xaa"),
         // Valid text beyond ASCII: U+00A0, é, €, emoji
         kept("\xc2\xa0\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"),
         kept("\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"),
+        // Each length's first and last code points, either side of the
+        // surrogates, and a lead byte whose low bits all count: U+00C4 (Ä,
+        // never U+0084), U+07FF, U+0800, U+D7FF, U+E000, U+10000, U+40000,
+        // U+10FFFF
+        kept("\xc3\x84 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf \xee\x80\x80 \xf0\x90\x80\x80 "
+             "\xf1\x80\x80\x80 \xf4\x8f\xbf\xbf"),
         // Not characters: XML cannot hold them
         {"not characters \xef\xbf\xbe\xef\xbf\xbf", "not characters \xef\xbf\xbe\xef\xbf\xbf",
          "not characters \\ufffe\\uffff", "\"not characters \xef\xbf\xbe\xef\xbf\xbf\"",
@@ -93,6 +101,12 @@ TEST(Escape, EachPlaceShowsTextsAsText) {
         {"overlong \xc0\xaf \xe0\x80\xaf", "overlong \\xC0\\xAF \\xE0\\x80\\xAF",
          "overlong \\xC0\\xAF \\xE0\\x80\\xAF", "\"overlong \xc0\xaf \xe0\x80\xaf\"",
          "overlong \xc0\xaf \xe0\x80\xaf"},
+        {"overlong \xe0\x9f\xbf \xf0\x8f\xbf\xbf", "overlong \\xE0\\x9F\\xBF \\xF0\\x8F\\xBF\\xBF",
+         "overlong \\xE0\\x9F\\xBF \\xF0\\x8F\\xBF\\xBF",
+         "\"overlong \xe0\x9f\xbf \xf0\x8f\xbf\xbf\"",
+         "overlong \xe0\x9f\xbf \xf0\x8f\xbf\xbf"},  // U+07FF and U+FFFF one byte too long
+        {"surrogate \xed\xbf\xbf", "surrogate \\xED\\xBF\\xBF", "surrogate \\xED\\xBF\\xBF",
+         "\"surrogate \xed\xbf\xbf\"", "surrogate \xed\xbf\xbf"},  // the last one, U+DFFF
         {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80", "surrogate \\xED\\xA0\\x80",
          "\"surrogate \xed\xa0\x80\"", "surrogate \xed\xa0\x80"},
         {"beyond \xf4\x90\x80\x80", "beyond \\xF4\\x90\\x80\\x80", "beyond \\xF4\\x90\\x80\\x80",

@@ -253,6 +253,10 @@ TEST_F(ReportTest, ExpectsThatHeldFoldAndOneThatFailedStandsAlone) {
               std::string::npos);
     EXPECT_NE(html.find("<li class=\"step failed\" id=\"line-8\">"), std::string::npos);
     EXPECT_NE(html.find("<li class=\"step\" id=\"line-9\">"), std::string::npos);
+    // One of each is counted as one.
+    EXPECT_NE(page("canvas 64 32\nframe\nframe\nexpect hooks 0\n")
+                  .find("<summary>lines 3–4: 1 frame, the same picture, 1 expect held</summary>"),
+              std::string::npos);
 }
 
 TEST_F(ReportTest, AFoldListsRunsOfOneCommandAndCountsTheRestPastItsList) {

@@ -38,6 +38,8 @@ TEST(ScenarioParser, NamesFileAndLineOfABadLine) {
         {"canvas 1920 1080 1", "unexpected \"1\"; usage: canvas W H"},
         {"canvas 16385 10", "expected an integer from 0 to 16384, got \"16385\""},
         {"canvas -1 10", "expected an integer from 0 to 16384, got \"-1\""},
+        {"canvas 10 -1", "expected an integer from 0 to 16384, got \"-1\""},
+        {"canvas 10 16385", "expected an integer from 0 to 16384, got \"16385\""},
         {"canvas +5 10", "expected an integer from 0 to 16384, got \"+5\""},
         {"ingame yes", "expected on or off, got \"yes\""},
         {"server remote null", "expected local or online, got \"remote\""},
@@ -68,8 +70,22 @@ TEST(ScenarioParser, NamesFileAndLineOfABadLine) {
         {"event \"bad \\q\"", "bad escape \\q"},
         {"event \"\\u12\"", "incomplete \\u escape"},
         {"event \"\\u12zz\"", "bad \\u escape"},
+        // The characters just past each range of hex digits.
+        {"event \"\\u00:0\"", "bad \\u escape"},
+        {"event \"\\u00@0\"", "bad \\u escape"},
+        {"event \"\\u00G0\"", "bad \\u escape"},
+        {"event \"\\u00`0\"", "bad \\u escape"},
+        {"event \"\\u00g0\"", "bad \\u escape"},
+        // Four digits that end the line, then no closing quote.
+        {"event \"\\u0041", "unterminated string"},
         {"event \"\\ud800\"", "unpaired surrogate in \\u escape"},
+        {"event \"\\udbff x\"", "unpaired surrogate in \\u escape"},
+        {"event \"\\udc00\"", "unpaired surrogate in \\u escape"},
+        {"event \"\\udfff\"", "unpaired surrogate in \\u escape"},
+        {"event \"\\ud800\\udbff\"", "unpaired surrogate in \\u escape"},
+        {"event \"\\udbff\\ue000\"", "unpaired surrogate in \\u escape"},
         {"event \"tab\there\"", "control character in string"},
+        {"event \"unit\x1fseparator\"", "control character in string"},
         {"event \"a\"b", "a blank must follow a string"},
         {"expect hooks -1", "expected an integer from 0 to 2147483647, got \"-1\""},
         {"expect nothing 1", "expected cvar, hooks or drawables, got \"nothing\""},
@@ -96,9 +112,27 @@ TEST(ScenarioParser, ReadsJsonStringsAndBareWords) {
     EXPECT_EQ(cvar.cvarName, "a b");
     EXPECT_EQ(cvar.cvarText, "");
     EXPECT_EQ(errorOf("cvar x#y 1"), "t.txt:1: usage: cvar NAME VALUE");  // '#' starts a comment
-    EXPECT_EQ(only("event \"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\"").eventName,
-              "q\"\\/\n\xc3\xa9\xf0\x9f\x98\x80");
-    EXPECT_EQ(only("event \"# not a comment\"").eventName, "# not a comment");
+    // Every escape, and the code points where UTF-8 takes one byte more and
+    // where the surrogates begin and end.
+    const struct {
+        const char* literal;  // as written in the scenario
+        std::string read;
+    } cases[] = {
+        {R"("q\"\\\/\n\u00e9\ud83d\ude00")", "q\"\\/\n\xc3\xa9\xf0\x9f\x98\x80"},
+        {R"("# not a comment")", "# not a comment"},
+        {R"("\b\f\n\r\t")", "\b\f\n\r\t"},
+        {R"("\u0000\u001f\u007f")", std::string("\0\x1f\x7f", 3)},
+        {R"("\u0080\u07ff")", "\xc2\x80\xdf\xbf"},
+        {R"("\u0800\uffff")", "\xe0\xa0\x80\xef\xbf\xbf"},
+        {R"("\ud7ff\ue000")", "\xed\x9f\xbf\xee\x80\x80"},
+        {R"("\ud800\udc00")", "\xf0\x90\x80\x80"},
+        {R"("\udbff\udfff")", "\xf4\x8f\xbf\xbf"},
+        {R"("\u09aF\uAf00")", "\xe0\xa6\xaf\xea\xbc\x80"},  // each end of the hex digits
+        {"\"\xc3\xa9\x7f \"", "\xc3\xa9\x7f "},             // bytes from 0x20 up as they are
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(only(std::string("event ") + c.literal).eventName, c.read) << c.literal;
+    }
 }
 
 TEST(ScenarioParser, ReadsFloatsAsStrtodDoes) {
@@ -164,6 +198,9 @@ TEST(ScenarioParser, RefusesFrameNamesThatLeaveTheFolderOrMeanAnotherFileOnWindo
         {"COM\xc2\xb9.png", "a Windows device name in the frame name"},
         {"conout$.png", "a Windows device name in the frame name"},
         {"CONIN$", "a Windows device name in the frame name"},
+        {"aux.png", "a Windows device name in the frame name"},
+        {"LPT\xc2\xb2", "a Windows device name in the frame name"},
+        {"com\xc2\xb3.txt", "a Windows device name in the frame name"},
     };
     for (const auto& c : cases) {
         EXPECT_THAT(errorOf("frame " + c.name),
@@ -172,8 +209,9 @@ TEST(ScenarioParser, RefusesFrameNamesThatLeaveTheFolderOrMeanAnotherFileOnWindo
             << c.name;
     }
     // Names that only look odd are fine.
-    for (const char* name : {"x.png", "a/b/c.png", "con-x.png", "comet.png", "COM10.png", "lpt.png",
-                             "..x.png", ".hidden.png", "\xc3\xa9t\xc3\xa9.png"}) {
+    for (const char* name :
+         {"x.png", "a/b/c.png", "con-x.png", "comet.png", "COM10.png", "lpt.png", "COM0.png",
+          "LPT0.png", "COMA.png", "..x.png", ".hidden.png", "\xc3\xa9t\xc3\xa9.png"}) {
         EXPECT_EQ(only(std::string("frame ") + name).frameName, name);
     }
 }
