@@ -1,9 +1,12 @@
 #pragma once
 
 // A folder of the running test's own under the system's temporary folder:
-// emptied when made, removed with what it holds when done.
+// emptied when made, removed with what it holds when done. Its name holds the
+// process's id, so that two runs of the same test at once (two build trees on
+// one machine) never share it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,7 +27,8 @@ public:
 private:
     static std::filesystem::path pathFor(const std::string& suffix) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("korvane-") + info->test_suite_name() + "-" + info->name();
+        std::string name = "korvane-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
+                           "-" + info->name();
         for (char& c : name) {
             if (c == '/') c = '-';
         }
