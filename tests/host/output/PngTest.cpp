@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,27 +43,46 @@ TEST(Png, DecodesToThePixelsPaintedAtEverySize) {
     }
 }
 
+// Whether the painter's picture of the frame, and its PNG, are the pixels
+// painted afresh: a band of the PNG kept from an earlier frame may hide a
+// fault of the picture.
+::testing::AssertionResult framePaintedAsAfresh(host::Painter& painter,
+                                                const sim::Drawing& drawing) {
+    const sim::Image expected = paintedAfresh(drawing);
+    if (painter.picture(drawing).rgb != expected.rgb) {
+        return ::testing::AssertionFailure() << "the picture is not as painted afresh";
+    }
+    return decodesTo(painter.png(drawing), expected);
+}
+
 // One painter, frame after frame, as a run makes them: marks that come and
 // go on every side of a group of sixteen rows, a mark that paints nothing,
 // other canvases between, and frames seen before.
-TEST(Png, EachFrameOfARunDecodesToItsOwnPixels) {
-    const std::function<void(sim::Drawing&)> marks[] = {
+TEST(Png, EachFrameOfARunIsItsOwnPixels) {
+    using Marks = void (*)(sim::Drawing&);
+    const Marks marks[] = {
         [](sim::Drawing&) {},
+        // One row: the 16th, the 17th, the first, the last.
         [](sim::Drawing& d) {
             d.box({3, 15}, {10, 1}, red);
-        },  // one row, the 16th
+        },
         [](sim::Drawing& d) {
             d.box({3, 16}, {10, 1}, red);
-        },  // the 17th
+        },
         [](sim::Drawing& d) {
             d.box({0, 0}, {64, 1}, white);
-        },  // the first row
+        },
         [](sim::Drawing& d) {
             d.box({60, 69}, {9, 9}, white);
-        },  // the last row
+        },
+        // Within the crowd's seats, which are six rows high.
+        [](sim::Drawing& d) {
+            d.box({3, 3}, {10, 2}, red);
+        },
+        // Across two groups of sixteen rows.
         [](sim::Drawing& d) {
             d.box({3, 31}, {10, 2}, red);
-        },  // across two groups
+        },
         [](sim::Drawing& d) {
             d.box({3, 15}, {10, 1}, clear);
         },  // paints nothing
@@ -85,15 +103,16 @@ TEST(Png, EachFrameOfARunDecodesToItsOwnPixels) {
     host::Painter painter;
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < std::size(marks); ++i) {
-            for (const Vector2 canvas : {Vector2{64, 70}, Vector2{64, 70}, Vector2{70, 64}}) {
+            for (const Vector2 canvas :
+                 {Vector2{64, 70}, Vector2{64, 70}, Vector2{70, 64}, Vector2{65, 70}}) {
                 sim::Drawing drawing(canvas);
                 marks[i](drawing);
-                EXPECT_TRUE(decodesTo(painter.png(drawing), paintedAfresh(drawing)))
+                EXPECT_TRUE(framePaintedAsAfresh(painter, drawing))
                     << "pass " << pass << ", marks " << i << ", " << canvas.X << "x" << canvas.Y;
             }
             sim::Drawing drawing({64, 70});
             marks[(i * 7) % std::size(marks)](drawing);
-            EXPECT_TRUE(decodesTo(painter.png(drawing), paintedAfresh(drawing)))
+            EXPECT_TRUE(framePaintedAsAfresh(painter, drawing))
                 << "pass " << pass << ", marks " << (i * 7) % std::size(marks);
         }
     }
