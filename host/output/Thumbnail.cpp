@@ -32,16 +32,6 @@ sim::Image smallSizeOf(const sim::Image& picture, int width, int height) {
     return small;
 }
 
-// Where each column of the picture adds up: the first of its small column's
-// three sums. COLUMNS: where each small column begins in the picture.
-std::vector<std::size_t> sumsOfColumns(const std::vector<int>& columns) {
-    std::vector<std::size_t> sumOf(static_cast<std::size_t>(columns.back()));
-    for (std::size_t x = 0; x + 1 < columns.size(); ++x) {
-        for (int column = columns[x]; column < columns[x + 1]; ++column) sumOf[column] = 3u * x;
-    }
-    return sumOf;
-}
-
 }  // namespace
 
 sim::Image thumbnailOf(const sim::Image& picture, int width, int height) {
@@ -50,26 +40,36 @@ sim::Image thumbnailOf(const sim::Image& picture, int width, int height) {
     small.rgb.resize(std::size_t(small.width) * std::size_t(small.height) * 3u);
     const std::vector<int> columns = cuts(picture.width, small.width);
     const std::vector<int> rows = cuts(picture.height, small.height);
-    const std::vector<std::size_t> sumOf = sumsOfColumns(columns);
     const std::size_t stride = std::size_t(picture.width) * 3u;
-    std::vector<std::uint64_t> sums(std::size_t(small.width) * 3u);
+    // A small row adds up its rows byte by byte first, a long run of the
+    // same additions that the compiler makes wide; 16 bits hold the sum of
+    // 257 rows, so a taller small row adds them up 257 rows at a time.
+    constexpr int rowsIn16Bits = 257;
+    std::vector<std::uint16_t> rowSums(stride);
+    std::vector<std::uint32_t> sums(stride);
     std::uint8_t* out = small.rgb.data();
     for (int y = 0; y < small.height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
-        for (int row = rows[y]; row < rows[y + 1]; ++row) {
-            const std::uint8_t* pixel = picture.rgb.data() + stride * std::size_t(row);
-            for (std::size_t column = 0; column < sumOf.size(); ++column, pixel += 3) {
-                std::uint64_t* sum = &sums[sumOf[column]];
-                sum[0] += pixel[0];
-                sum[1] += pixel[1];
-                sum[2] += pixel[2];
+        for (int first = rows[y]; first < rows[y + 1]; first += rowsIn16Bits) {
+            std::fill(rowSums.begin(), rowSums.end(), 0);
+            for (int row = first; row < std::min(rows[y + 1], first + rowsIn16Bits); ++row) {
+                const std::uint8_t* pixels = picture.rgb.data() + stride * std::size_t(row);
+                for (std::size_t i = 0; i < stride; ++i) rowSums[i] += pixels[i];
             }
+            for (std::size_t i = 0; i < stride; ++i) sums[i] += rowSums[i];
         }
+        // Then each small pixel adds up its columns.
         for (int x = 0; x < small.width; ++x) {
+            std::uint64_t sum[3] = {0, 0, 0};
+            for (int column = columns[x]; column < columns[x + 1]; ++column) {
+                for (int channel = 0; channel < 3; ++channel) {
+                    sum[channel] += sums[3u * std::size_t(column) + std::size_t(channel)];
+                }
+            }
             const std::uint64_t count =
                 std::uint64_t(rows[y + 1] - rows[y]) * std::uint64_t(columns[x + 1] - columns[x]);
             for (int channel = 0; channel < 3; ++channel) {
-                *out++ = static_cast<std::uint8_t>((sums[3u * x + channel] + count / 2) / count);
+                *out++ = static_cast<std::uint8_t>((sum[channel] + count / 2) / count);
             }
         }
     }
