@@ -146,13 +146,17 @@ compare() {  # NAME LINUX WINDOWS
     echo "different frame files: linux [${linux_frames//$'\n'/ }], windows [${windows_frames//$'\n'/ }]"
     return
   fi
-  # zlib builds may compress alike pictures differently: then the decoded
-  # pixels decide.
+  # Both builds compress with the same version of Debian's zlib, the same
+  # pieces in the same order: a picture's bytes are the same. The decoded
+  # pixels only tell how two files differ.
   local frame
   while IFS= read -r frame; do
-    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame" &&
-       ! node tests/cli/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
-      echo "$frame differs"
+    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame"; then
+      if node tests/cli/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
+        echo "$frame differs in its bytes, not in its pixels"
+      else
+        echo "$frame differs in its pixels"
+      fi
     fi
   done <<<"$linux_frames"
   if ! cmp -s "$linux/stderr" "$windows/stderr"; then

@@ -27,8 +27,10 @@ void put(std::string& bytes, Rgba color) {
 // Reads the bytes as written, failing at the first that are missing.
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : rest_(bytes) {}
+    explicit Reader(std::string_view bytes) : rest_(bytes), size_(bytes.size()) {}
     bool done() const { return rest_.empty(); }
+    // How many bytes have been read.
+    std::size_t read() const { return size_ - rest_.size(); }
     bool failed() const { return failed_; }
 
     std::uint8_t byte() {
@@ -72,35 +74,42 @@ private:
     }
 
     std::string_view rest_;
+    std::size_t size_;
     bool failed_ = false;
 };
 
+constexpr std::size_t canvasBytes = 8;
+
 // Walks the marks after the canvas's size, painting them when a picture is
-// given. Returns false when the bytes are no list of marks.
-bool walkMarks(Reader& reader, Image* picture) {
+// given, and telling PAINTED what each mark that changed pixels painted.
+// Returns false when the bytes are no list of marks.
+bool walkMarks(Reader& reader, Image* picture, std::vector<PaintedMark>* painted = nullptr) {
     while (!reader.done()) {
+        const std::size_t at = reader.read();
+        Rows rows;
         const auto mark = static_cast<Mark>(reader.byte());
         const Vector2 position = reader.vector();
         const Rgba color = reader.color();
         if (mark == Mark::Box) {
             const Vector2 size = reader.vector();
-            if (picture && !reader.failed()) fillBox(*picture, position, size, color);
+            if (picture && !reader.failed()) rows = fillBox(*picture, position, size, color);
         } else if (mark == Mark::Text) {
             const float xScale = reader.real();
             const float yScale = reader.real();
             const std::string_view text = reader.text(reader.word());
             if (picture && !reader.failed()) {
-                drawText(*picture, position, text, xScale, yScale, color);
+                rows = drawText(*picture, position, text, xScale, yScale, color);
             }
         } else {
             return false;
         }
         if (reader.failed()) return false;
+        if (painted && !rows.empty()) {
+            painted->push_back({rows, canvasBytes + at, reader.read() - at});
+        }
     }
     return true;
 }
-
-constexpr std::size_t canvasBytes = 8;
 
 }  // namespace
 
@@ -139,9 +148,11 @@ void Drawing::text(Vector2 position, std::string_view text, float xScale, float 
     bytes_ += text;
 }
 
-void Drawing::paintOnto(Image& picture) const {
+std::vector<PaintedMark> Drawing::paintOnto(Image& picture) const {
     Reader reader(std::string_view(bytes_).substr(canvasBytes));
-    walkMarks(reader, &picture);
+    std::vector<PaintedMark> painted;
+    walkMarks(reader, &picture, &painted);
+    return painted;
 }
 
 }  // namespace sim

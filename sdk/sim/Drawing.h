@@ -6,15 +6,26 @@
 // drawings are equal share one picture; and a drawing is small enough to be
 // sent to wherever it is painted.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pluginsdk/api.h"
 #include "pluginsdk/structs.h"
 #include "Paint.h"
 
 namespace sim {
+
+// What one mark painted: the rows whose pixels it may have changed, and
+// where the mark lies in its drawing's bytes. Equal bytes over the same rows
+// paint the same pixels there.
+struct PaintedMark {
+    Rows rows;
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
 
 class SDK_API Drawing {
 public:
@@ -31,8 +42,8 @@ public:
     const std::string& bytes() const { return bytes_; }
 
     // Paints each mark, in the order drawn, over a picture of the canvas's
-    // size.
-    void paintOnto(Image& picture) const;
+    // size. Returns what each mark that changed pixels painted, in order.
+    std::vector<PaintedMark> paintOnto(Image& picture) const;
 
 private:
     Drawing() = default;
