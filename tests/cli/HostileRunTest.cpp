@@ -96,7 +96,7 @@ struct Case {
     std::vector<std::string> unchanged;  // files it must not touch
     const char* traceEnd = "";           // how t.txt must end
     const char* trace = "";              // or all that t.txt must hold
-    const char* pluginsFile = "";        // a file the plugin writes: no byte of the host's in it
+    const char* pluginsFile = "";        // a file of the plugin's "frame" lines and nothing else
 };
 
 struct Outcome {
@@ -168,8 +168,11 @@ public:
         }
         if (*c.pluginsFile) {
             const std::string written = readFile(folder / c.pluginsFile);
+            std::string plugins;
+            while (plugins.size() < written.size()) plugins += "frame\n";
             EXPECT_FALSE(written.empty()) << c.pluginsFile << " holds nothing";
-            EXPECT_EQ(written.find('\0'), std::string::npos) << c.pluginsFile << " holds a NUL";
+            EXPECT_TRUE(written == plugins)
+                << c.pluginsFile << " holds what the plugin did not write";
         }
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             EXPECT_FALSE(entry.path().filename().string().starts_with(".korvane-"))
@@ -283,8 +286,13 @@ const Case cases[] = {
     {"a plugin that makes its process a daemon",
      "", "load @daemon@\nframe\n", "@HOST@ --trace t.txt s.txt",
      2, "s.txt:1: the plugin ended the process with status 0\n", {"t.txt"}, {}, {}, "type 191\n"},
+    // Its helper's standard output is the child's, never the caller's, which
+    // is written down first (before it goes to caller-output).
     {"a plugin's helper that would hold standard output",
-     "", "load @helper-starting@\n", "@HOST@ --trace - s.txt", 0, "", {}, {}, {}},
+     "", "load @helper-starting@\n",
+     "readlink /proc/self/fd/3 3>&1 >caller-output && @HOST@ --trace - s.txt && "
+     "! cmp -s caller-output helper-output",
+     0, "", {"helper-output"}, {}, {}},
     {"a plugin's helper that would hold standard output, run in this process",
      "", "load @helper-starting@\n", "@HOST@ --in-process --trace - s.txt", 0, "", {}, {}, {}},
     {"the plugin pinned in its process, a static destructor of which aborts",
