@@ -66,7 +66,8 @@ bool Reader::maySleep() {
 
 std::string Reader::alarm() const {
     if (header_->alarm.state.load(std::memory_order_acquire) != alarmRaised) return {};
-    std::string text(header_->alarm.text, alarmCapacity);
+    // The writer ends its text within the room; what runs past is not its.
+    std::string text(header_->alarm.text, alarmCapacity - 1);
     return text.substr(0, text.find('\0'));
 }
 

@@ -72,7 +72,7 @@ inline constexpr std::uint32_t alarmBeingRaised = 1;
 inline constexpr std::uint32_t alarmRaised = 2;
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
-inline std::size_t sizeFor(std::size_t inputSize) {
+constexpr std::size_t sizeFor(std::size_t inputSize) {
     return sizeof(Header) + laneCount * capacity + gatheredCapacity + inputSize;
 }
 inline char* laneOf(Header* header, Lane lane) {
