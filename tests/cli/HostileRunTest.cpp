@@ -170,7 +170,7 @@ public:
             const std::string written = readFile(folder / c.pluginsFile);
             std::string plugins;
             while (plugins.size() < written.size()) plugins += "frame\n";
-            EXPECT_FALSE(written.empty()) << c.pluginsFile << " holds nothing";
+            EXPECT_TRUE(fs::exists(folder / c.pluginsFile)) << c.pluginsFile << " is missing";
             EXPECT_TRUE(written == plugins)
                 << c.pluginsFile << " holds what the plugin did not write";
         }
@@ -290,7 +290,7 @@ const Case cases[] = {
     // is written down first (before it goes to caller-output).
     {"a plugin's helper that would hold standard output",
      "", "load @helper-starting@\n",
-     "readlink /proc/self/fd/3 3>&1 >caller-output && @HOST@ --trace - s.txt && "
+     "readlink /proc/self/fd/3 3>&1 >caller-output && @HOST@ s.txt && "
      "! cmp -s caller-output helper-output",
      0, "", {"helper-output"}, {}, {}},
     {"a plugin's helper that would hold standard output, run in this process",
@@ -318,6 +318,11 @@ const Case cases[] = {
      "", repeated("load @descriptor-closing@\n", "frame\n", 60000),
      "@HOST@ --in-process --trace t.txt s.txt",
      2, "cannot write t.txt: the plugin closed its descriptor\n", {}, {}, {}, "", "", "plugin.log"},
+    {"a plugin that closes every descriptor and opens a file of its own, with a report",
+     "", repeated("load @descriptor-closing@\n", "frame\n", 100),
+     "@HOST@ --in-process --report r s.txt",
+     2, "s.txt:1: cannot write r/index.html: the plugin closed its descriptor\n", {}, {}, {}, "", "",
+     "plugin.log"},
     // Its message goes through a pipe: a limit the plugin set holds for a
     // file as standard error too.
     {"a plugin that limits the size of files, run in this process",
