@@ -122,9 +122,10 @@ struct ChildProcess::Os {
         if (errors >= 0) handOnOutput(errors, 2, limit);
     }
 
-    // The child has ended (and is not yet reaped, so that its id is still
-    // its group's): its group goes with it.
+    // The child has ended, or is to end now (and is not yet reaped, so
+    // that its id is still its group's): its group goes with it.
     void endGroup() const {
+        ::kill(pid, SIGKILL);
         ::kill(-pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
@@ -220,7 +221,8 @@ ChildProcess::~ChildProcess() {
     if (!ended_) kill();
     // Whatever left the group: every process the child started, and theirs.
     endDescendants();
-    os_->handOn(SIZE_MAX);
+    // What they printed before they ended; nobody is left to print more.
+    os_->handOn(outputBurst);
 }
 
 void ChildProcess::wakeChild() { wake(header_->written.writerAsleep); }
