@@ -63,6 +63,16 @@ LONG WINAPI dyingOfAnException(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// At exit the loader may take a crash in a DLL's detach for its own and
+// go on ending the process with status 0: the first sight of a system's
+// error decides. C++ exceptions carry other codes and go on to their
+// handlers.
+LONG WINAPI crashedAtExit(EXCEPTION_POINTERS* exception) {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if ((code & 0xF0000000u) == 0xC0000000u) endAtExit("exception 0x", code, true);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 void install() {
     static const bool installed = [] {
         for (int signal : fatalSignals) std::signal(signal, dying);
@@ -83,13 +93,7 @@ void onFatalSignalAtExit(const std::string& prefix) {
     atExitPrefix = prefix;
     atExit = true;
     install();
-}
-
-bool isCrashSignal(int signal) {
-    for (int fatal : fatalSignals) {
-        if (fatal == signal) return true;
-    }
-    return false;
+    AddVectoredExceptionHandler(1, crashedAtExit);
 }
 
 std::string describeSignal(int signal) { return "signal " + std::to_string(signal); }

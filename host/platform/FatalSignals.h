@@ -21,7 +21,8 @@ void onFatalSignal(void (*beforeDying)());
 void onFatalSignalAtExit(const std::string& prefix);
 
 // Whether the signal tells of a program's fault (a crash, an abort) rather
-// than of being ended.
+// than of being ended. (POSIX: on Windows a crash ends a process with an
+// exception's code.)
 bool isCrashSignal(int signal);
 
 // "signal 6 (Aborted)"
