@@ -301,4 +301,6 @@ void ParentChannel::waitForSpace() {
 
 void ParentChannel::wakeParent() { wake(header_->taken.readerAsleep); }
 
+void ParentChannel::endNow(int status) { ::_exit(status); }
+
 }  // namespace host

@@ -247,4 +247,10 @@ void ParentChannel::waitForSpace() {
 
 void ParentChannel::wakeParent() { SetEvent(os_->ready); }
 
+void ParentChannel::endNow(int status) {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;) {
+    }
+}
+
 }  // namespace host

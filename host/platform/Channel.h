@@ -15,7 +15,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,6 +128,11 @@ public:
     // stuck in a plugin's call). Does nothing without a channel.
     static void raiseAlarm(std::string_view text);
 
+    // Ends this process at once with STATUS, running nothing more: no exit
+    // handler, no static destructor of a library still loaded (on Windows no
+    // DLL's detach).
+    [[noreturn]] static void endNow(int status);
+
     struct Os;
 
 private:
@@ -137,7 +141,7 @@ private:
     void wakeParent();
     void endIfForkedCopy() const {
         if (forkedCopy_) [[unlikely]]
-            std::_Exit(2);
+            endNow(2);
     }
 
     std::unique_ptr<Os> os_;

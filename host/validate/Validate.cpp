@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <deque>
@@ -496,7 +495,7 @@ int probeAsChild(ParentChannel& channel, const std::vector<std::string_view>& ar
     // The look is at the library's start-up alone: what the plugin's code
     // does as a process ends (a pinned library's static destructors) is for
     // the checks to find, each in its own run.
-    std::_Exit(0);
+    ParentChannel::endNow(0);
 }
 
 int validate(ValidateOptions options) {
