@@ -16,8 +16,9 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGBUS, SIGTRA
 std::atomic<void (*)()> lastWish{nullptr};
 
 // After the run: each fatal signal's message, made before any is needed (a
-// handler may not allocate).
-std::string atExitMessages[sizeof fatalSignals / sizeof fatalSignals[0]];
+// handler may not allocate), and never destroyed (a plugin's code may crash
+// after the program's static objects are gone).
+std::string* atExitMessages = nullptr;
 std::atomic<bool> atExit{false};
 
 void dying(int signal) {
@@ -62,6 +63,7 @@ void onFatalSignal(void (*beforeDying)()) {
 }
 
 void onFatalSignalAtExit(const std::string& prefix) {
+    if (!atExitMessages) atExitMessages = new std::string[std::size(fatalSignals)];
     for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
         atExitMessages[i] = prefix + describeSignal(fatalSignals[i]) + "\n";
     }

@@ -15,8 +15,9 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGABRT};
 std::atomic<void (*)()> lastWish{nullptr};
 
 // After the run: the message's start, made before it is needed (a handler
-// may not allocate).
-std::string atExitPrefix;
+// may not allocate), and never destroyed (a DLL's detach may crash after the
+// program's static objects are gone).
+std::string* atExitPrefix = nullptr;
 std::atomic<bool> atExit{false};
 
 // Says that the plugin crashed at exit with WHAT ("exception 0x...") and
@@ -36,7 +37,7 @@ std::atomic<bool> atExit{false};
     text[size++] = '\n';
     DWORD written = 0;
     const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-    WriteFile(errors, atExitPrefix.data(), static_cast<DWORD>(atExitPrefix.size()), &written,
+    WriteFile(errors, atExitPrefix->data(), static_cast<DWORD>(atExitPrefix->size()), &written,
               nullptr);
     WriteFile(errors, text, static_cast<DWORD>(size), &written, nullptr);
     TerminateProcess(GetCurrentProcess(), 2);
@@ -90,7 +91,8 @@ void onFatalSignal(void (*beforeDying)()) {
 }
 
 void onFatalSignalAtExit(const std::string& prefix) {
-    atExitPrefix = prefix;
+    if (!atExitPrefix) atExitPrefix = new std::string;
+    *atExitPrefix = prefix;
     atExit = true;
     install();
     AddVectoredExceptionHandler(1, crashedAtExit);
