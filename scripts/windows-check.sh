@@ -212,8 +212,8 @@ same_words() {  # FILE...: the plugin's path and a crash's words made alike
   sed -i -E -e 's#"[^"]*lib([a-z-]+)-plugin\.(so|dll)"#"@\1@"#g' \
     -e 's#[^ ]*lib([a-z-]+)-plugin\.(so|dll)#@\1@#g' -e 's/crashed( at exit)?: .*/crashed\1/' "$@"
 }
-play_hostile() {  # PLATFORM PROGRAM TEMPLATE; prints the exit status
-  local platform=$1 program=$2 out="$work/hostile-$(basename "$3" .txt)/$1" line
+play_hostile() {  # PLATFORM PROGRAM TEMPLATE NAME; prints the exit status
+  local platform=$1 program=$2 out="$work/$4/$1" line
   mkdir -p "$out/elsewhere"
   while IFS= read -r line; do
     if [[ $line =~ @([a-z-]+)@ ]]; then
@@ -230,19 +230,30 @@ play_hostile() {  # PLATFORM PROGRAM TEMPLATE; prints the exit status
   same_words "$out/trace.txt" "$out/stderr"
   echo "$status"
 }
-for scenario in tests/cli/hostile-plugins/*.txt; do
-  name=hostile-$(basename "$scenario" .txt)
-  linux_status=$(play_hostile linux "$root/build/bin/korvane-host" "$scenario")
-  windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe" "$scenario")
+check_hostile() {  # TEMPLATE NAME [OPTION]: plays it on both platforms and compares
+  local scenario=$1 name=$2 option=${3:-}
+  local linux_status windows_status differences
+  linux_status=$(play_hostile linux "$root/build/bin/korvane-host $option" "$scenario" "$name")
+  windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe $option" "$scenario" \
+    "$name")
   differences=$(compare "$name" "$linux_status" "$windows_status")
   if [ -z "$differences" ]; then
     count_pass
-    echo "ok   $scenario: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
+    echo "ok   $scenario $option: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
   else
-    count_fail "$scenario"
-    echo "FAIL $scenario:"
+    count_fail "$scenario $option"
+    echo "FAIL $scenario $option:"
     sed 's/^/     /' <<<"$differences"
   fi
+}
+for scenario in tests/cli/hostile-plugins/*.txt; do
+  check_hostile "$scenario" "hostile-$(basename "$scenario" .txt)"
+done
+# In the host's own process too, where what the plugin starts joins the
+# host's job (on Linux: the host adopts it), and a crash at exit is the
+# host's own exit's.
+for scenario in tests/cli/hostile-plugins/{helper,crash-at-exit}.txt; do
+  check_hostile "$scenario" "in-process-$(basename "$scenario" .txt)" --in-process
 done
 
 # The validator's look at a library whose start-up misbehaves, a check whose

@@ -6,14 +6,13 @@
 namespace host {
 
 // From now on the orphans of this process's descendants become its own
-// children (POSIX: a child subreaper), so that none escapes
-// endDescendants(). Windows needs nothing: each child runs in a job object
-// that ends with it.
+// children (POSIX: a child subreaper; Windows: a job object that every
+// process started from here joins, and that ends them all when this
+// process ends), so that none escapes endDescendants().
 void adoptOrphans();
 
 // Ends every process this one started, and every process they started,
-// and waits until they are gone. (POSIX; on Windows a child's job object
-// does it.)
+// and waits until they are gone.
 void endDescendants();
 
 }  // namespace host
