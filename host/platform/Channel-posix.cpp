@@ -21,6 +21,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "Channel.h"
 #include "Descendants.h"
@@ -105,6 +106,10 @@ struct ChildProcess::Os {
     void* memory = nullptr;
     std::size_t size = 0;
     pid_t pid = -1;
+    // Rings the parent's doorbell as the child ends, which nothing left in
+    // the child can do: a wait ends with the child as with its word.
+    std::thread watcher;
+    std::atomic<bool> seenEnded{false};
     // The read ends of the pipes of the child's output and errors, and
     // where each goes (one pipe takes both when its output goes to errors).
     int output = -1;
@@ -112,6 +117,7 @@ struct ChildProcess::Os {
     int errors = -1;
 
     ~Os() {
+        if (watcher.joinable()) watcher.join();
         if (memory) ::munmap(memory, size);
         if (output >= 0) ::close(output);
         if (errors >= 0) ::close(errors);
@@ -215,6 +221,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
     ::close(sharedAbove);
     for (int writer : writeEnds) ::close(writer);
     if (error != 0) cannotStart(program.c_str(), error);
+    os.watcher = std::thread([&os, header = header_] {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(os.pid), &info, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
+        }
+        os.seenEnded = true;
+        header->taken.readerAsleep.store(0);
+        wake(header->taken.readerAsleep);
+    });
 }
 
 ChildProcess::~ChildProcess() {
@@ -230,10 +245,10 @@ void ChildProcess::wakeChild() { wake(header_->written.writerAsleep); }
 bool ChildProcess::wait(std::chrono::milliseconds wait) {
     Os& os = *os_;
     if (ended_) return reader_.unread(ring::records) != 0;
-    if (reader_.maySleep()) {
-        sleepOn(header_->taken.readerAsleep, wait);
-        header_->taken.readerAsleep.store(0);
-    }
+    // The watcher's end comes before the doorbell it clears: either this
+    // sees it, or the doorbell is cleared after it was set to sleep.
+    if (reader_.maySleep() && !os.seenEnded) sleepOn(header_->taken.readerAsleep, wait);
+    header_->taken.readerAsleep.store(0);
     os.handOn(outputBurst);
     siginfo_t info{};
     int found = 0;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Descendants.h"
@@ -40,7 +41,8 @@ pid_t parentOf(const char* pid) {
     return parent;
 }
 
-std::vector<pid_t> children() {
+// Every process whose parent is this one, from every process's stat.
+std::vector<pid_t> childrenFromEveryProcess() {
     std::vector<pid_t> found;
     DIR* proc = ::opendir("/proc");
     if (!proc) return found;
@@ -51,6 +53,29 @@ std::vector<pid_t> children() {
     }
     ::closedir(proc);
     return found;
+}
+
+// Every process whose parent is this one: each thread's list of its
+// children, where the system keeps them (far cheaper than every process's
+// stat), else every process's.
+std::vector<pid_t> children() {
+    DIR* threads = ::opendir("/proc/self/task");
+    if (!threads) return childrenFromEveryProcess();
+    std::vector<pid_t> found;
+    bool listed = true;
+    while (const dirent* entry = ::readdir(threads)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/children";
+        std::FILE* list = std::fopen(path.c_str(), "re");
+        if (!list) {
+            listed = false;
+            break;
+        }
+        for (int pid = 0; std::fscanf(list, "%d", &pid) == 1;) found.push_back(pid);
+        std::fclose(list);
+    }
+    ::closedir(threads);
+    return listed ? found : childrenFromEveryProcess();
 }
 
 }  // namespace
