@@ -27,21 +27,6 @@ bool isHostCallName(std::string_view name) {
            });
 }
 
-// Runs one step of the parent's reading; returns why the run must stop, or
-// an empty text.
-template <class Step>
-std::string guarded(Step step) {
-    try {
-        return step();
-    } catch (const OutputError& error) {
-        return error.what();
-    } catch (const ring::Damaged& error) {
-        return wroteOverTheChannel(error.what());
-    } catch (const std::bad_alloc&) {  // painting a frame as large as memory
-        return "out of memory";
-    }
-}
-
 // What the parent reads of its child's run, handed on to the follower in
 // the order it happened.
 class Reading {
@@ -84,9 +69,10 @@ public:
         });
     }
 
-    // Once the child ended: every line it wrote. Returns why that failed,
-    // or an empty text.
+    // Once the child ended: every line it wrote, unless what it left was
+    // written over. Returns why that failed, or an empty text.
     std::string takeTheRest() {
+        if (damaged_) return {};
         return guarded([&] {
             takeLines(UINT64_MAX);
             return std::string();
@@ -97,6 +83,22 @@ public:
     bool pluginSeen = false;
 
 private:
+    // Runs one step of the reading; returns why the run must stop, or an
+    // empty text.
+    template <class Step>
+    std::string guarded(Step step) {
+        try {
+            return step();
+        } catch (const OutputError& error) {
+            return error.what();
+        } catch (const ring::Damaged& error) {
+            damaged_ = true;
+            return wroteOverTheChannel(error.what());
+        } catch (const std::bad_alloc&) {  // painting a frame as large as memory
+            return "out of memory";
+        }
+    }
+
     void takeLines(std::uint64_t end) {
         child_.takeLines(end, [this](std::string_view text) { follower_.traceText(text); });
     }
@@ -104,6 +106,7 @@ private:
     ChildProcess& child_;
     RunFollower& follower_;
     RecordReader reader_;
+    bool damaged_ = false;
 };
 
 // A run's time limit from now, if it has one.
@@ -159,7 +162,9 @@ int runInChild(const ChildRunOptions& options, std::string_view source, RunFollo
         std::string stop = reading.takeWhatCame();
         if (stop.empty() && !reading.verdict) stop = limit.passed();
         if (!stop.empty()) {
+            // The trace up to the stop: every whole line the child made.
             child.kill();
+            reading.takeTheRest();
             follower.stepStopped(stop);
             return 2;
         }

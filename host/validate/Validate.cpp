@@ -134,6 +134,7 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
     };
     const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
     RecordReader reader;
+    bool damaged = false;  // what it left was written over: nothing more of it is read
     while (child.wait(pollWait)) {
         try {
             child.takeRecords(reader.received());
@@ -163,6 +164,7 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
             }
         } catch (const ring::Damaged& error) {
             run.stopped = wroteOverTheChannel(error.what());
+            damaged = true;
         }
         if (!run.stopped.empty()) {
             child.kill();
@@ -182,7 +184,7 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
     if (!run.verdict) {
         run.seconds = secondsSince(started);
         try {
-            if (run.stopped.empty()) takeLines(UINT64_MAX);  // all it wrote before it ended
+            if (!damaged) takeLines(UINT64_MAX);  // all it wrote before it ended
         } catch (const ring::Damaged& error) {
             run.stopped = wroteOverTheChannel(error.what());
         }

@@ -278,7 +278,7 @@ const Case cases[] = {
     {"a plugin's thread calls the host while its onLoad waits for it",
      "", "load @thread-calling-and-waiting@\nframe\n", "@HOST@ --trace t.txt s.txt",
      2, "s.txt:1: the plugin called CVarManagerWrapper::log from another thread\n", {"t.txt"}, {},
-     {}, "type 191\n"},
+     {}, "type 191\nCVarManagerWrapper::log \"starting a thread\"\n"},
     {"a plugin's thread calls the host in a loop, run in this process",
      "", repeated("load @thread-calling-in-a-loop@\n", "frame\n", 20000),
      "@HOST@ --in-process --trace t.txt s.txt",
