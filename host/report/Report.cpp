@@ -226,7 +226,7 @@ std::pair<std::string, std::string_view> Report::outcome(int status) const {
         return {"ran, " + counted(failedExpects_, "expect", "expects") + " failed", "failed"};
     }
     if (stepCount_ == 0) return {"could not run", "stopped"};
-    if (stopReason_.empty() && !outputProblem_.empty()) {
+    if (stopReason_.empty() && !afterRunProblem_.empty()) {
         return {"ran, its output incomplete", "stopped"};
     }
     return {"could not run to the end", "stopped"};
@@ -238,8 +238,8 @@ std::string Report::banners(std::size_t commandCount) const {
     if (!refusal_.empty()) {
         html += "<p class=\"banner\">Nothing ran: " + escapeHtml(refusal_) + "</p>\n";
     }
-    if (!outputProblem_.empty()) {
-        html += "<p class=\"banner\">After the run: " + escapeHtml(outputProblem_) + "</p>\n";
+    if (!afterRunProblem_.empty()) {
+        html += "<p class=\"banner\">After the run: " + escapeHtml(afterRunProblem_) + "</p>\n";
     }
     if (stoppedAt_ != 0) {
         const std::size_t notRun = commandCount - stepCount_;
