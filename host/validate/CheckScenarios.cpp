@@ -127,7 +127,7 @@ std::string everyCallback(std::uint64_t seed, int strictness) {
     for (int round = 0; round < rounds; ++round) {
         text += settingLine("1") + "load\n";
         for (const MatchEvent& event : matchEvents) {
-            text += "event " + quoted(event.name) + "\n" + frames(1 + choices.below(3));
+            text += "event " + jsonQuoted(event.name) + "\n" + frames(1 + choices.below(3));
         }
         text += settingLine("0") + settingLine("1") + "frame\nunload\n";
     }
