@@ -27,6 +27,7 @@
 #include "Descendants.h"
 #include "FatalSignals.h"
 #include "File.h"
+#include "Interrupts.h"
 #include "Library.h"
 #include "Ring.h"
 
@@ -202,11 +203,18 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
     // interrupts go to this process alone, which ends the child.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&interrupts, signal);
+    posix_spawnattr_setsigdefault(&attributes, &interrupts);
+    // An interrupt waits while the child starts, until its session is
+    // known: one that the plugin sends before posix_spawn returns is told
+    // apart from the user's as well. The child starts with the mask as it was.
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &interrupts, &mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     const std::string program = programPath();
     std::vector<std::string> words{program, std::string(childOption), std::string(childHandles)};
@@ -216,6 +224,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
     argv.push_back(nullptr);
     const int error =
         ::posix_spawn(&os.pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    if (error == 0) notePluginSession(os.pid);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(sharedAbove);
@@ -234,6 +244,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
 
 ChildProcess::~ChildProcess() {
     if (!ended_) kill();
+    notePluginSession(0);
     // Whatever left the group: every process the child started, and theirs.
     endDescendants();
     // What they printed before they ended; nobody is left to print more.

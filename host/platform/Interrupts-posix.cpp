@@ -13,12 +13,17 @@ constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> noted{0};
 std::atomic<int> fromWithin{0};
+std::atomic<pid_t> pluginSession{0};
 
 // The sender tells: a plugin running in this process that signals itself
-// or its group (kill(0, SIGTERM)) is no user interrupting the run.
+// or its group (kill(0, SIGTERM)), or a plugin in a child that signals this
+// process (kill(getppid(), SIGTERM)), is no user interrupting the run.
 void note(int signal, siginfo_t* info, void*) {
-    const bool sentHere = info && info->si_code <= 0 && info->si_pid == ::getpid();
-    (sentHere ? fromWithin : noted).store(signal);
+    const pid_t session = pluginSession.load();
+    const bool sentByPlugin =
+        info && info->si_code <= 0 &&
+        (info->si_pid == ::getpid() || (session != 0 && ::getsid(info->si_pid) == session));
+    (sentByPlugin ? fromWithin : noted).store(signal);
 }
 
 }  // namespace
@@ -35,6 +40,8 @@ void noteInterrupts() {
 int interruptSignal() { return noted.load(); }
 
 int signalFromWithin() { return fromWithin.load(); }
+
+void notePluginSession(long session) { pluginSession.store(static_cast<pid_t>(session)); }
 
 const char* interruptName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";

@@ -35,6 +35,8 @@ int interruptSignal() { return noted.load(); }
 // A console event always comes from the console.
 int signalFromWithin() { return 0; }
 
+void notePluginSession(long) {}
+
 const char* interruptName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
 }

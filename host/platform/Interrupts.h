@@ -3,8 +3,9 @@
 // SIGINT, SIGTERM and SIGHUP (Ctrl-C and Ctrl-Break, closing the console,
 // on Windows) as a run sees them: noted when they come, so that the run can
 // write out what it has, then end as the signal would have ended it. Only a
-// signal from outside this process is an interrupt: one it sent itself is
-// the doing of the plugin it runs.
+// signal from outside the run is an interrupt: one this process sent itself,
+// or one sent from the session of the plugin's child process, is the doing
+// of the plugin it runs.
 
 namespace host {
 
@@ -16,9 +17,13 @@ void noteInterrupts();
 // or 0.
 int interruptSignal();
 
-// Such a signal that this process sent itself (to itself or its group), as
-// its number, or 0.
+// Such a signal that the plugin sent (this process to itself or its group,
+// or a process of the plugin's session to this one), as its number, or 0.
 int signalFromWithin();
+
+// The session of the plugin's child process while it runs (0: none): a
+// signal from it is the plugin's.
+void notePluginSession(long session);
 
 // "SIGINT", "SIGTERM", "SIGHUP".
 const char* interruptName(int signal);

@@ -144,9 +144,8 @@ public:
 
     std::string checkpoint() override {
         if (!trace_.problem().empty()) return trace_.problem();
-        // Only a run in this process can signal it.
         if (const int signal = signalFromWithin()) {
-            return "the plugin sent its own process " + describeSignal(signal);
+            return "the plugin sent korvane-host " + describeSignal(signal);
         }
         if (const int signal = interruptSignal()) {
             if (report_) report_->interrupted(interruptName(signal));

@@ -177,6 +177,17 @@ int runInChild(const ChildRunOptions& options, std::string_view source, RunFollo
             }
         }
     }
+    // What the follower heard meanwhile (a signal the plugin's process sent
+    // this one, an interrupt) outweighs how the child then ended.
+    if (std::string stop = follower.checkpoint(); !stop.empty()) {
+        reading.takeTheRest();
+        if (reading.verdict) {
+            follower.stoppedAfterRun(stop);
+        } else {
+            follower.stepStopped(stop);
+        }
+        return 2;
+    }
     if (reading.verdict) {
         // What the plugin's code does after the last command (static
         // destructors, exit handlers, threads) is part of its run.
