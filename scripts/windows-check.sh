@@ -89,14 +89,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >build-win/wineboot.log 2>&1 || wine_broken "wineboot --init failed" build-win/wineboot.log
   wineserver --wait || wine_broken "wineserver did not finish setting up the prefix" build-win/wineboot.log
 fi
-# Without arguments the host prints its usage and exits with 2; anything
+# Without arguments the host says where its usage is and exits with 2; anything
 # else means wine (or the runtime DLLs beside the host) cannot start it.
 set +e
 timeout 120 wine "$bin/korvane-host.exe" >build-win/wine-probe.log 2>&1
 probe=$?
 set -e
-if [ "$probe" -ne 2 ] || ! grep -q "^usage: korvane-host" build-win/wine-probe.log; then
-  wine_broken "korvane-host.exe without arguments gave exit status $probe, not its usage" build-win/wine-probe.log
+if [ "$probe" -ne 2 ] || ! grep -q "^Try 'korvane-host --help'" build-win/wine-probe.log; then
+  wine_broken "korvane-host.exe without arguments gave exit status $probe, not its usage error" build-win/wine-probe.log
 fi
 
 # --- Every scenario on both platforms ---
