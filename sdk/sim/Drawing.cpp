@@ -75,27 +75,37 @@ private:
     bool failed_ = false;
 };
 
+// Reads the next mark. Returns false when the bytes hold no whole mark.
+bool readMark(Reader& reader, DrawnMark& mark) {
+    mark = DrawnMark{};
+    const auto kind = static_cast<Mark>(reader.byte());
+    mark.position = reader.vector();
+    mark.color = reader.color();
+    if (kind == Mark::Box) {
+        mark.kind = DrawnMark::Kind::Box;
+        mark.size = reader.vector();
+    } else if (kind == Mark::Text) {
+        mark.kind = DrawnMark::Kind::Text;
+        mark.xScale = reader.real();
+        mark.yScale = reader.real();
+        mark.text = reader.text(reader.word());
+    } else {
+        return false;
+    }
+    return !reader.failed();
+}
+
 // Walks the marks after the canvas's size, painting them when a picture is
 // given. Returns false when the bytes are no list of marks.
 bool walkMarks(Reader& reader, Image* picture) {
-    while (!reader.done()) {
-        const auto mark = static_cast<Mark>(reader.byte());
-        const Vector2 position = reader.vector();
-        const Rgba color = reader.color();
-        if (mark == Mark::Box) {
-            const Vector2 size = reader.vector();
-            if (picture && !reader.failed()) fillBox(*picture, position, size, color);
-        } else if (mark == Mark::Text) {
-            const float xScale = reader.real();
-            const float yScale = reader.real();
-            const std::string_view text = reader.text(reader.word());
-            if (picture && !reader.failed()) {
-                drawText(*picture, position, text, xScale, yScale, color);
-            }
+    for (DrawnMark mark; !reader.done();) {
+        if (!readMark(reader, mark)) return false;
+        if (!picture) continue;
+        if (mark.kind == DrawnMark::Kind::Box) {
+            fillBox(*picture, mark.position, mark.size, mark.color);
         } else {
-            return false;
+            drawText(*picture, mark.position, mark.text, mark.xScale, mark.yScale, mark.color);
         }
-        if (reader.failed()) return false;
     }
     return true;
 }
@@ -137,6 +147,13 @@ void Drawing::text(Vector2 position, std::string_view text, float xScale, float 
     put(bytes_, yScale);
     put(bytes_, static_cast<std::uint32_t>(text.size()));
     bytes_ += text;
+}
+
+std::vector<DrawnMark> Drawing::marks() const {
+    Reader reader(std::string_view(bytes_).substr(canvasBytes));
+    std::vector<DrawnMark> marks;
+    for (DrawnMark mark; !reader.done() && readMark(reader, mark);) marks.push_back(mark);
+    return marks;
 }
 
 void Drawing::paintOnto(Image& picture) const {
