@@ -28,7 +28,7 @@ scripts/long-match.sh 60000 >"$long"
 "$host" --report "$out/long" "$long"
 node tests/cli/report/browser-check.js "$out/long/index.html" "$(commands "$long")" \
   "$out/long.png" "$limit" 'lines 11–70: 59 frames, the same picture, and the clock changes between them' \
-  'frames shown without theirs'
+  'frames shown without their pictures'
 
 # Its last expect fails on purpose (exit 1): a failure's message holds markup too.
 hostile=tests/cli/report/hostile-text.txt

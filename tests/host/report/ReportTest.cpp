@@ -162,7 +162,7 @@ TEST_F(ReportTest, ThePluginsChangesAreReadFromItsCalls) {
         {6,
          "<li><span class=\"kind\">console variable set:</span> "
          "&quot;cl_rendering_scaleform_disabled&quot; = 1 (the game's HUD hidden)</li>"},
-        {7, "<li><span class=\"kind\">drawn:</span> 4 boxes and 4 texts</li>"},
+        {7, "<li><span class=\"kind\">drawn:</span> 4 boxes and 4 texts\n<ul class=\"drawn\">\n"},
         {8, "<li><span class=\"kind\">hooks removed (6):</span> "},
         {8, "<li><span class=\"kind\">drawables removed</span></li>"},
         {8, "&quot;cl_rendering_scaleform_disabled&quot; = 0 (the game's HUD shown)</li>"},
@@ -209,13 +209,15 @@ TEST_F(ReportTest, IdenticalFramesShareOnePicture) {
     EXPECT_FALSE(fs::exists(directory / "frames" / "line-6.png"));
     EXPECT_TRUE(fs::is_regular_file(work / "frames" / "x.png"));
     EXPECT_NE(html.find("<tr><th>pictures</th><td>2, each written once"), std::string::npos);
-    for (const char* line : {"2", "4"}) {
-        const std::string small = std::string("frames/line-") + line + "-small.png";
+    // The strip shows each frame, the third with the first's picture.
+    for (const auto& [line, picture] : {std::pair{"2", "2"}, {"4", "4"}, {"6", "2"}}) {
+        const std::string small = std::string("frames/line-") + picture + "-small.png";
         EXPECT_TRUE(fs::is_regular_file(directory / small)) << small;
-        EXPECT_NE(html.find(std::string("<a href=\"#line-") + line + "\"><img src=\"" + small),
-                  std::string::npos)
-            << small;
+        const std::size_t card = html.find(std::string("<a class=\"card\" href=\"#line-") + line);
+        ASSERT_NE(card, std::string::npos) << line;
+        EXPECT_EQ(html.find("<img src=\"" + small, card), html.find("<img src=\"", card)) << line;
     }
+    EXPECT_NE(html.find("<b>x.png</b> line 6"), std::string::npos);
 }
 
 // Frames showing the picture before them, and the game's changes between
@@ -314,7 +316,7 @@ TEST_F(ReportTest, PastTheLimitFramesAReaderMustSeeKeepTheirPictures) {
     for (int at = limit + 6; at <= limit + 8; ++at) EXPECT_TRUE(kept(at)) << at;  // before the stop
     EXPECT_NE(html.find("<span class=\"kind\">the last frames before the stop:</span>"),
               std::string::npos);
-    EXPECT_NE(html.find("6 frames shown without theirs"), std::string::npos);
+    EXPECT_NE(html.find("6 frames shown without their pictures"), std::string::npos);
 }
 
 TEST_F(ReportTest, OneEntryPerCommandThatRan) {
