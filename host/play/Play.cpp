@@ -46,6 +46,9 @@ public:
         if (!options.reportDirectory.empty()) {
             report_.emplace(options.reportDirectory, options.scenarioPath, painter_);
             report_->preface(options.preface);
+            if (!options.failedCheck.empty()) {
+                report_->checkFailed(options.failedCheck, options.checkFailure, options.charts);
+            }
             // Frames in the current folder never go into a report inside it.
             if (options.framesDirectory.empty()) {
                 frames_.keepOut(report_->folder(), "the report folder");
@@ -115,6 +118,11 @@ public:
         stopped_ = true;
         tell(where() + std::string(reason));
         if (report_) report_->stepStopped(reason);
+    }
+
+    void ruleBroken(std::string_view rule) override {
+        tell(where() + "a rule broke: " + std::string(rule));
+        if (report_) report_->ruleBroken(rule);
     }
 
     void shutdownStarted() override { shuttingDown_ = true; }
@@ -203,13 +211,15 @@ private:
 // The run
 //-----------------------------------------------------------------------------
 
-int runInThisProcess(CommandReader commands, Outputs& outputs) {
+int runInThisProcess(CommandReader commands, Outputs& outputs, JudgeMaker judging) {
     Host host;
     host.observer = &outputs;
     host.keepEveryDrawing = outputs.everyDrawing();
+    sim::Trace::Sink traced;
     if (outputs.traced()) {
-        host.world.trace.setSink([&outputs](std::string_view line) { outputs.traceLine(line); });
+        traced = [&outputs](std::string_view line) { outputs.traceLine(line); };
     }
+    host.traceTo(std::move(traced), judging);
     return host.run(std::move(commands));
 }
 
@@ -258,11 +268,12 @@ Played playWithOutputs(const PlayOptions& options, bool quiet) {
     }
     int status = 2;
     try {
-        status = options.inProcess
-                     ? runInThisProcess(CommandReader(source, options.scenarioPath), outputs)
-                     : runInChild({options.scenarioPath, outputs.traced(), outputs.everyDrawing(),
-                                   options.tracePath == "-", options.timeLimit},
-                                  source, outputs);
+        status = options.inProcess ? runInThisProcess(CommandReader(source, options.scenarioPath),
+                                                      outputs, options.judging)
+                                   : runInChild({options.scenarioPath, outputs.traced(),
+                                                 outputs.everyDrawing(), options.tracePath == "-",
+                                                 options.timeLimit, options.judging != nullptr},
+                                                source, outputs);
     } catch (const std::runtime_error& error) {  // no child process could be started
         outputs.stepStopped(error.what());
     }

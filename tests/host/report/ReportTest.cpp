@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Fold.h"
+#include "Host.h"
 #include "Play.h"
 #include "Report.h"
 #include "TestDrawings.h"
@@ -22,9 +24,8 @@ class ReportTest : public ::testing::Test {
 protected:
     // Plays the scenario as korvane-host does, with a report, and returns
     // the page.
-    std::string page(const std::string& scenario) {
+    std::string page(const std::string& scenario, host::PlayOptions options = {}) {
         std::ofstream(work / "s.txt", std::ios::binary) << scenario;
-        host::PlayOptions options;
         options.scenarioPath = (work / "s.txt").string();
         options.framesDirectory = (work / "frames").string();
         options.reportDirectory = directory.string();
@@ -112,6 +113,80 @@ TEST_F(ReportTest, VerdictsAreMarked) {
         EXPECT_NE(html.find(c.entry), std::string::npos) << c.scenario << html;
         EXPECT_NE(html.find(c.outcome), std::string::npos) << c.scenario;
     }
+}
+
+// A judge for whom no frame may be drawn.
+class NoFrames final : public host::Judge {
+public:
+    void before(const host::Command&) override {}
+    std::string after(const host::Command& command) override {
+        return command.op == host::Op::Frame ? "no frame may be <drawn>" : "";
+    }
+};
+
+std::unique_ptr<host::Judge> noFrames(host::Host& host, sim::Trace::Sink forward) {
+    host.world.trace.setSink(std::move(forward));
+    return std::make_unique<NoFrames>();
+}
+
+// A failed check's replay is judged by the check's rules: the step that
+// broke one is marked with its words, the run stops there, and the page's
+// outcome says so.
+TEST_F(ReportTest, ABrokenRuleIsMarkedWhereItBroke) {
+    host::PlayOptions options;
+    options.judging = noFrames;
+    options.failedCheck = "load-unload";
+    options.checkFailure = "2 (frame): no frame may be <drawn>";
+    const std::string html = page("ingame on\nframe\nexpect hooks 0\n", options);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(
+        html.find(
+            "<li class=\"step failed\" id=\"line-2\">\n<p class=\"command\"><span "
+            "class=\"line\">2</span><code>frame</code> <span class=\"verdict "
+            "failed\">a rule broke here</span> <span class=\"quiet\">no host calls</span></p>\n<p "
+            "class=\"message\">no frame may "
+            "be &lt;drawn&gt;</p>"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<td class=\"outcome-failed\">a rule broke at line 2 (exit status "
+                        "1)</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"banner\">A rule broke at <a href=\"#line-2\">line 2</a>: no "
+                        "frame may be &lt;drawn&gt;. The run stopped there, as the check did; 1 "
+                        "command after it did not run.</p>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<a href=\"#line-2\"><title>line 2: no frame may be &lt;drawn&gt;</title>"
+                        "<line class=\"failure\""),
+              std::string::npos);
+    EXPECT_EQ(html.find("id=\"line-3\""), std::string::npos);
+}
+
+// The replay of a failed check that ran to its end still fails: its
+// outcome is the check's failure, and it plots what the check measured.
+TEST_F(ReportTest, AFailedChecksReplayNeverReadsAsAPass) {
+    host::PlayOptions options;
+    options.failedCheck = "soak";
+    options.checkFailure = "the heap in use grows with the matches";
+    host::Chart chart;
+    chart.title = "the heap in use after each match";
+    chart.rounds = "match";
+    chart.lines = {{"heap in use", {200, 210, 230, 260}}};
+    chart.limit = 240;
+    options.charts = {chart};
+    const std::string html = page("ingame on\nexpect hooks 0\n", options);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(html.find("<td class=\"outcome-failed\">the check soak failed: the heap in use "
+                        "grows with the matches; its replay ran to its end (exit status 0)</td>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("every expect held"), std::string::npos);
+    const std::size_t measured = html.find("<h2>What the check measured</h2>");
+    ASSERT_NE(measured, std::string::npos);
+    EXPECT_LT(measured, html.find("<ol class=\"steps\">"));
+    EXPECT_NE(html.find("<polyline class=\"measure\"", measured), std::string::npos);
+    EXPECT_NE(html.find("<line class=\"limit\"", measured), std::string::npos);
+    EXPECT_NE(html.find("<figcaption>the heap in use after each match</figcaption>", measured),
+              std::string::npos);
 }
 
 TEST_F(ReportTest, AStoppedRunShowsWhatRanAndSaysWhatDidNot) {
