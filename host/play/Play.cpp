@@ -21,8 +21,10 @@
 #include "Interrupts.h"
 #include "OutputFolder.h"
 #include "Painter.h"
+#include "Progress.h"
 #include "Report.h"
 #include "Scenario.h"
+#include "StandardStreams.h"
 #include "TraceFile.h"
 
 namespace host {
@@ -42,6 +44,9 @@ public:
         : options_(options),
           commandCount_(commandCount),
           quiet_(quiet),
+          // A trace on standard output shares the terminal: no progress there.
+          progress_(options.scenarioPath, commandCount,
+                    !quiet && options.tracePath != "-" && errorsGoToATerminal()),
           frames_(options.framesDirectory) {
         if (!options.reportDirectory.empty()) {
             report_.emplace(options.reportDirectory, options.scenarioPath, painter_);
@@ -104,6 +109,7 @@ public:
     }
 
     void stepStarted(const Step& step) override {
+        progress_.step(step.line, step.op == Op::Frame);
         line_ = step.line;
         frameName_ = step.frameName;
         if (report_) report_->stepStarted(step);
@@ -156,6 +162,7 @@ public:
     // The run is over with that status: the trace written out, the page
     // replaced. Returns the final status.
     int finish(int status) {
+        progress_.clear();
         const std::string traceProblem = trace_.close();
         if (!traceProblem.empty() && !stopped_) {
             tell(traceProblem);
@@ -167,6 +174,8 @@ public:
             if (!pageProblem_.empty()) {
                 tell(pageProblem_);
                 status = 2;
+            } else {
+                tell(options_.scenarioPath + ": " + report_->oneLine(status));
             }
         }
         return status;
@@ -176,7 +185,8 @@ public:
     const std::string& pageProblem() const { return pageProblem_; }
 
 private:
-    void tell(const std::string& message) const {
+    void tell(const std::string& message) {
+        progress_.clear();
         if (!quiet_) say(message);
     }
 
@@ -195,6 +205,7 @@ private:
     const PlayOptions& options_;
     std::size_t commandCount_;
     bool quiet_;
+    Progress progress_;
     TraceFile trace_;
     Painter painter_;
     OutputFolder frames_;
