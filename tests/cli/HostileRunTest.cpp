@@ -566,25 +566,24 @@ TEST(HostileRun, AReportedRunEndsWithOneLine) {
 }
 
 // A run longer than two seconds shows its progress to a person at a
-// terminal, one line rewritten in place and cleared before its last line.
+// terminal, one line rewritten in place and cleared before its last line;
+// to a script, which reads no terminal, it says its last line alone.
 TEST(HostileRun, ALongRunShowsItsProgressAtATerminal) {
     std::string scenario = "load @slow@\n";
     for (int i = 0; i < 1000; ++i) scenario += "frame\n";
-    HostRun host;
-    const Outcome outcome = host.run({"",
-                                      "",
-                                      scenario.c_str(),
-                                      "script -qec '@HOST@ --report r s.txt' /dev/null",
-                                      0,
-                                      "",
-                                      {},
-                                      {},
-                                      {}});
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_THAT(outcome.out, ::testing::HasSubstr("\rs.txt: line "));
-    EXPECT_THAT(outcome.out, ::testing::HasSubstr(" of 1,001 ("));
-    EXPECT_THAT(outcome.out,
-                ::testing::EndsWith("\rs.txt: ran, every expect held (exit status 0): 1,001 steps, "
-                                    "1,000 frames, 1 picture, 1,001 host calls; the page: "
-                                    "r/index.html\r\n"));
+    const std::string last =
+        "s.txt: ran, every expect held (exit status 0): 1,001 steps, 1,000 frames, 1 picture, "
+        "1,001 host calls; the page: r/index.html";
+    const auto run = [&](const char* command) {
+        return HostRun().run({"", "", scenario.c_str(), command, 0, "", {}, {}, {}});
+    };
+    const Outcome read = run("@HOST@ --report r s.txt");
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, last + "\n");
+
+    const Outcome watched = run("script -qec '@HOST@ --report r s.txt' /dev/null");
+    EXPECT_EQ(watched.status, 0);
+    EXPECT_THAT(watched.out, ::testing::HasSubstr("\rs.txt: line "));
+    EXPECT_THAT(watched.out, ::testing::HasSubstr(" of 1,001 ("));
+    EXPECT_THAT(watched.out, ::testing::EndsWith("\r" + last + "\r\n"));
 }

@@ -7,11 +7,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Fold.h"
 #include "Host.h"
 #include "Play.h"
 #include "Report.h"
+#include "RuleChecker.h"
+#include "StepEntry.h"
 #include "TestDrawings.h"
 #include "TestFolder.h"
 #include "TestTexts.h"
@@ -161,6 +164,24 @@ TEST_F(ReportTest, ABrokenRuleIsMarkedWhereItBroke) {
     EXPECT_EQ(html.find("id=\"line-3\""), std::string::npos);
 }
 
+// In this process as in a child, the replay's judge is the checks' own.
+TEST_F(ReportTest, TheChecksRulesJudgeAReplay) {
+    host::PlayOptions options;
+    options.judging = host::judgeByRules;
+    const std::string html =
+        page("frame\n" + loadLine(DRAWING_AT_LOAD_PLUGIN_PATH) + "frame\n", options);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(html.find("<p class=\"message\">loading registered a drawable</p>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td class=\"outcome-failed\">a rule broke at line 2 (exit status "
+                        "1)</td>"),
+              std::string::npos);
+    // Its trace goes on to the page as before.
+    EXPECT_NE(html.find("<summary>4 host calls</summary><pre>## descriptor: "), std::string::npos);
+    EXPECT_NE(html.find("CVarWrapper::bindTo &quot;overlayplugin_enabled&quot;\n"),
+              std::string::npos);
+}
+
 // The replay of a failed check that ran to its end still fails: its
 // outcome is the check's failure, and it plots what the check measured.
 TEST_F(ReportTest, AFailedChecksReplayNeverReadsAsAPass) {
@@ -238,6 +259,23 @@ TEST_F(ReportTest, ThePluginsChangesAreReadFromItsCalls) {
          "<li><span class=\"kind\">console variable set:</span> "
          "&quot;cl_rendering_scaleform_disabled&quot; = 1 (the game's HUD hidden)</li>"},
         {7, "<li><span class=\"kind\">drawn:</span> 4 boxes and 4 texts\n<ul class=\"drawn\">\n"},
+        // Each box with its texts, in the colours drawn.
+        {7,
+         "<li>the boost box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(127,127,127,0.784)\"></i>127 127 127 200</span>: <q>-1</q> in "
+         "<span class=\"rgba\"><i style=\"background:rgba(255,235,130,1.000)\"></i>255 235 130 "
+         "255</span></li>"},
+        {7,
+         "<li>the clock box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(0,0,0,0.784)\"></i>0 0 0 200</span>: <q>5:00</q> in <span "
+         "class=\"rgba\"><i style=\"background:rgba(255,255,255,1.000)\"></i>255 255 255 "
+         "255</span></li>"},
+        {7,
+         "<li>the left score box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(0,0,0,0.784)\"></i>0 0 0 200</span>: <q>0</q> in "},
+        {7,
+         "<li>the right score box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(0,0,0,0.784)\"></i>0 0 0 200</span>: <q>0</q> in "},
         {8, "<li><span class=\"kind\">hooks removed (6):</span> "},
         {8, "<li><span class=\"kind\">drawables removed</span></li>"},
         {8, "&quot;cl_rendering_scaleform_disabled&quot; = 0 (the game's HUD shown)</li>"},
@@ -392,6 +430,45 @@ TEST_F(ReportTest, PastTheLimitFramesAReaderMustSeeKeepTheirPictures) {
     EXPECT_NE(html.find("<span class=\"kind\">the last frames before the stop:</span>"),
               std::string::npos);
     EXPECT_NE(html.find("6 frames shown without their pictures"), std::string::npos);
+}
+
+// Counts read as English; a step whose trace holds notes alone shows them
+// as what the host said, with no list of host calls.
+TEST_F(ReportTest, CountsReadAsEnglish) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* shown;
+        const char* hidden;
+    };
+    const Case cases[] = {
+        {{"GameWrapper::RegisterDrawable"}, "<summary>1 host call</summary>", "no host calls"},
+        {{"GameWrapper::RegisterDrawable", "GameWrapper::IsInGame -> true"},
+         "<summary>2 host calls</summary>",
+         "no host calls"},
+        {{"## a note"}, "<span class=\"quiet\">no host calls</span>", "<summary>"},
+        {{}, "<span class=\"quiet\">no host calls</span>", "<summary>"},
+    };
+    for (const Case& c : cases) {
+        host::StepEntry step;
+        step.line = 4;
+        step.command = "load";
+        for (const std::string& line : c.lines) step.read(line);
+        const std::string html = step.markup({}, {});
+        EXPECT_NE(html.find(c.shown), std::string::npos) << html;
+        EXPECT_EQ(html.find(c.hidden), std::string::npos) << html;
+    }
+    const std::string html = page("ingame on\n");
+    EXPECT_NE(html.find("<tr><th>frames</th><td>none</td></tr>\n<tr><th>pictures</th><td>none</td>"
+                        "</tr>\n<tr><th>host calls</th><td>none</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page("canvas 8 8\nframe\n")
+                  .find("<tr><th>pictures</th><td>1, written once however "
+                        "many frames show it</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("table.summary th { text-align: left; font-weight: normal; color: #5b606b; "
+                        "padding: 0 1em 0 0;\n                   vertical-align: top; white-space: "
+                        "nowrap; }"),
+              std::string::npos);
 }
 
 TEST_F(ReportTest, OneEntryPerCommandThatRan) {
