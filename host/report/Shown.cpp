@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "HtmlEscape.h"
 
@@ -121,12 +120,15 @@ Shown readShown(const sim::Drawing& drawing) {
 }
 
 std::string colorMarkup(sim::Rgba color) {
-    char text[96];
-    std::snprintf(text, sizeof text,
-                  "<span class=\"rgba\"><i style=\"background:rgba(%d,%d,%d,%.3f)\"></i>%d %d "
-                  "%d %d</span>",
-                  color.r, color.g, color.b, color.a / 255.0, color.r, color.g, color.b, color.a);
-    return text;
+    // The opacity to a thousandth, in integers: the same on every platform.
+    const int thousandths = (color.a * 1000 + 127) / 255;
+    const std::string opacity = std::to_string(thousandths / 1000) + "." +
+                                std::to_string(thousandths % 1000 + 1000).substr(1);
+    const std::string rgb =
+        std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b);
+    return "<span class=\"rgba\"><i style=\"background:rgba(" + rgb + "," + opacity + ")\"></i>" +
+           std::to_string(color.r) + " " + std::to_string(color.g) + " " + std::to_string(color.b) +
+           " " + std::to_string(color.a) + "</span>";
 }
 
 std::string drawnMarkup(const Shown& shown) {

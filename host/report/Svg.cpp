@@ -1,15 +1,18 @@
 #include "Svg.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "HtmlEscape.h"
 
 namespace host::svg {
 
+// By the standard library's own conversion, exact and the same on every
+// platform, so that a page is the same byte for byte wherever it is made.
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
 std::string text(double x, double y, std::string_view words, std::string_view anchor) {
