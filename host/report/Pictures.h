@@ -3,9 +3,9 @@
 // The report's pictures. Frames that draw the same are the same picture,
 // written once: frames/line-N.png after the first frame that showed it, and
 // a small copy, frames/line-N-small.png, for the strip at the top of the
-// page (Strip.h). Past `limit` distinct pictures only the frames a reader must see
-// get theirs: named frames, the frame before a failed expect, the last
-// frames before a stop.
+// page (Strip.h). Past `limit` distinct pictures only the frames a reader
+// must see get theirs: named frames, the frame before a failed expect, the
+// last frames before a stop, those the strip shows.
 
 #include <cstddef>
 #include <cstdint>

@@ -51,10 +51,11 @@ void Report::stepEnded(std::string_view failure) {
     }
     ++failedExpects_;
     step_.picture += lastFrames(1, "the frame before it", step_.line);
-    if (!recentFrames_.empty()) {
+    if (const std::optional<std::int64_t> number = strip_.nextMarked();
+        number && !recentFrames_.empty()) {
         if (auto card = cardOf(recentFrames_.back(), step_.line,
                                "before the failed expect at line " + grouped(step_.line))) {
-            strip_.keepMarked(std::move(*card));
+            strip_.keepMarked(*number, std::move(*card));
         }
     }
     finishStep("failed", failure);
@@ -174,10 +175,14 @@ void Report::frameDrawn(const sim::Drawing& drawing) {
     const std::string& score = step_.shown.score;
     candidate.scoreChanged = !score.empty() && !lastScore_.empty() && score != lastScore_;
     if (!score.empty()) lastScore_ = score;
-    candidate.marked = candidate.scoreChanged || !step_.frameName.empty();
+    const bool hasName = !step_.frameName.empty();
+    // A change of score keeps its picture when the strip keeps it, so that a
+    // run of goals past the limit writes few pictures; a named frame always.
+    if (candidate.scoreChanged || hasName) candidate.marked = strip_.nextMarked();
 
-    const Pictures::Picture* picture = pictures_.show(
-        drawing, step_.line, step_.line, candidate.first || candidate.even || candidate.marked);
+    const Pictures::Picture* picture =
+        pictures_.show(drawing, step_.line, step_.line,
+                       candidate.first || candidate.even || candidate.marked || hasName);
     if (!picture) {
         step_.look = {Look::Kind::LeftOut};
         step_.picture = "<p class=\"quiet\">picture left out: past " + grouped(Pictures::limit) +
@@ -245,7 +250,7 @@ void Report::glance(std::int64_t anchor, std::string_view verdict, std::string_v
         candidate.card.anchor = anchor;
         if (candidate.first) strip_.keepFirst(candidate.card);
         if (candidate.even) strip_.keepEven(candidate.frame, candidate.card);
-        if (candidate.marked) strip_.keepMarked(candidate.card);
+        if (candidate.marked) strip_.keepMarked(*candidate.marked, candidate.card);
         moment.scoreChanged = candidate.scoreChanged;
     }
     candidate_.reset();

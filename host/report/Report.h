@@ -96,7 +96,7 @@ private:
         std::int64_t frame = 0;  // among the frames with a picture
         bool first = false;
         bool even = false;
-        bool marked = false;
+        std::optional<std::int64_t> marked;  // its number among the frames a reader must see
         bool scoreChanged = false;
     };
 

@@ -96,16 +96,27 @@ void Strip::keepFirst(Card card) { first_ = std::move(card); }
 void Strip::keepStop(Card card) { stop_ = std::move(card); }
 void Strip::keepLast(Card card) { last_ = std::move(card); }
 
-void Strip::keepMarked(Card card) {
-    const auto thinnedOut = [this](std::int64_t number) {
-        return (number & ((std::int64_t{1} << markedShift_) - 1)) != 0;
-    };
+namespace {
+
+// Whether NUMBER is thinned out when every 2^SHIFT-th is kept.
+bool thinnedOut(std::int64_t number, int shift) {
+    return (number & ((std::int64_t{1} << shift) - 1)) != 0;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> Strip::nextMarked() {
     const std::int64_t number = markedSeen_++;
-    if (thinnedOut(number)) return;
+    if (thinnedOut(number, markedShift_)) return std::nullopt;
+    return number;
+}
+
+void Strip::keepMarked(std::int64_t number, Card card) {
     marked_.emplace_back(number, std::move(card));
     while (marked_.size() > markedCards) {
         ++markedShift_;
-        std::erase_if(marked_, [&](const auto& kept) { return thinnedOut(kept.first); });
+        std::erase_if(marked_,
+                      [&](const auto& kept) { return thinnedOut(kept.first, markedShift_); });
     }
 }
 

@@ -54,8 +54,11 @@ public:
     // Keeps the frame wantsEven wanted.
     void keepEven(std::int64_t frame, Card card);
     void keepFirst(Card card);
-    // A frame a reader must see.
-    void keepMarked(Card card);
+    // The next frame a reader must see: its number among them when the
+    // strip keeps it, so that its picture must be kept, or none.
+    std::optional<std::int64_t> nextMarked();
+    // Keeps the frame nextMarked numbered.
+    void keepMarked(std::int64_t number, Card card);
     void keepStop(Card card);
     void keepLast(Card card);
     bool hasStop() const { return stop_.has_value(); }

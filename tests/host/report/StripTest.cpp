@@ -126,3 +126,35 @@ TEST(Strip, ALongMatchIsSeenWholeWithEveryGoal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change of score on every frame past the picture limit keeps only the
+// pictures the strip shows, a few more each time its share doubles: not one
+// a frame.
+TEST(Strip, AStormOfGoalsPastTheLimitWritesFewPictures) {
+    TestFolder work;
+    host::Painter painter;
+    host::Report report((work / "report").string(), "goals.txt", painter);
+    constexpr int limit = static_cast<int>(host::Pictures::limit);
+    constexpr int goals = 20000;
+    int line = 0;
+    for (int i = 0; i < limit + goals; ++i) {
+        report.stepStarted({++line, host::Op::Frame, "frame", {}});
+        report.frameDrawn(i < limit ? hud(3000 - i, 0, 0, 0) : hud(60, i - limit + 1, 0, 0));
+        report.stepEnded({});
+    }
+    ASSERT_EQ(report.write(0, static_cast<std::size_t>(line)), "");
+    std::size_t pictures = 0;
+    for (const auto& entry : fs::directory_iterator(work / "report/frames")) {
+        pictures += entry.path().string().ends_with("-small.png") ? 1 : 0;
+    }
+    EXPECT_GT(pictures, host::Pictures::limit);
+    EXPECT_LT(pictures, host::Pictures::limit + 300);
+    const std::vector<Card> cards = cardsOf(readFile(work / "report/index.html"));
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(cards.back().line, line);
+    EXPECT_LE(cards.size(), host::Strip::cards);
+}
+
+}  // namespace
