@@ -139,11 +139,39 @@ void printSummary(std::map<std::string, Figures>& figures) {
         std::printf("  render / floor   %8.2f\n",
                     figures["BM_RenderFrame"].time / figures["BM_HostCallFloor"].time);
     }
-    if (figures.contains("BM_FrameToPng") && figures.contains("BM_FrameToRawPixels")) {
-        Figures& png = figures["BM_FrameToPng"];
-        Figures& raw = figures["BM_FrameToRawPixels"];
-        std::printf("  frame to PNG     %8.1f %s/frame; raw pixels %.1f %s, ratio %.2f\n", png.time,
-                    png.unit.c_str(), raw.time, raw.unit.c_str(), png.time / raw.time);
+    if (figures.contains("BM_RawPixels")) {
+        const Figures& raw = figures["BM_RawPixels"];
+        std::printf("  a distinct 1920x1080 picture, against writing its raw pixels (%.2f %s):\n",
+                    raw.time, raw.unit.c_str());
+        const char* parts[][2] = {{"BM_Paint", "painted"},
+                                  {"BM_Png", "its PNG, written"},
+                                  {"BM_SmallCopy", "its small copy"},
+                                  {"BM_SmallCopyPng", "the small copy's PNG, written"},
+                                  {"BM_ReportPicture", "a report's picture: all four"}};
+        for (const auto& [name, what] : parts) {
+            if (!figures.contains(name)) continue;
+            std::printf("    %-30s %7.2f %s, ratio %.2f\n", what, figures[name].time,
+                        figures[name].unit.c_str(), figures[name].time / raw.time);
+        }
+        if (figures.contains("BM_Png")) {
+            std::printf("    a PNG's bytes                  %7.0f\n",
+                        figures["BM_Png"].counters["bytes"]);
+        }
+    }
+    const char* none = "BM_ClockRun/none";
+    if (figures.contains(none) && figures.contains("BM_RawFrames")) {
+        const double raw = figures["BM_RawFrames"].time;
+        std::printf(
+            "  120 frames of a match, the clock changing: a run less the run without outputs "
+            "(%.0f %s), against 120 raw frames written (%.1f):\n",
+            figures[none].time, figures[none].unit.c_str(), raw);
+        for (const char* outputs : {"frames", "report"}) {
+            const std::string name = std::string("BM_ClockRun/") + outputs;
+            if (!figures.contains(name)) continue;
+            std::printf("    --%-8s %7.0f %s, ratio %.2f\n", outputs, figures[name].time,
+                        figures[name].unit.c_str(),
+                        (figures[name].time - figures[none].time) / raw);
+        }
     }
     const char* traced = "BM_ScenarioOf100000Frames/traced";
     const char* untraced = "BM_ScenarioOf100000Frames/untraced";

@@ -1,10 +1,8 @@
-// What the host costs where people wait: painting and writing one frame,
-// against writing its raw pixels; a long scenario with its trace, against
-// the same run without and the trace's bytes copied; and a run's start. The
-// files go to a private temporary folder.
+// What the host costs where people wait: a long scenario with its trace,
+// against the same run without and the trace's bytes copied; and a run's
+// start.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,69 +14,10 @@
 #include "Host.h"
 #include "MatchFrame.h"
 #include "Play.h"
-#include "Png.h"
 #include "Repetitions.h"
+#include "Scratch.h"
 
 namespace {
-
-// Made on first use, removed when the program ends. In memory where the
-// system has a memory file system: the disk's write-back of hundreds of
-// megabytes would time the disk, not the host.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const std::filesystem::path memory = "/dev/shm";
-        std::string pattern =
-            ((std::filesystem::is_directory(memory) ? memory
-                                                    : std::filesystem::temp_directory_path()) /
-             "korvane-bench-XXXXXX")
-                .string();
-        if (!mkdtemp(pattern.data())) match::fail("cannot make a temporary folder");
-        path = pattern;
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    std::string path;
-};
-
-const std::string& scratch() {
-    static ScratchFolder folder;
-    return folder.path;
-}
-
-// One frame of the match, drawn and painted as `frame NAME` paints it.
-sim::Image paintedFrame(host::Host& host) {
-    sim::Drawing drawing(host.world.canvasSize);
-    host.world.drawFrame(&drawing);
-    sim::Image picture = sim::makeBackdrop(host.world.canvasSize.X, host.world.canvasSize.Y);
-    drawing.paintOnto(picture);
-    return picture;
-}
-
-void BM_FrameToPng(benchmark::State& state) {
-    host::Host host;
-    match::playSetUp(host);
-    const host::OutputFolder folder(scratch());
-    for (auto _ : state) {
-        const sim::Image picture = paintedFrame(host);
-        folder.write("frame.png",
-                     [&](const host::ByteWriter& out) { host::writePng(picture, out); });
-    }
-}
-BENCHMARK(BM_FrameToPng)->Unit(benchmark::kMillisecond)->Apply(fastestAndLargest);
-
-// The baseline: the same painting, the pixels written as they are.
-void BM_FrameToRawPixels(benchmark::State& state) {
-    host::Host host;
-    match::playSetUp(host);
-    const host::OutputFolder folder(scratch());
-    for (auto _ : state) {
-        const sim::Image picture = paintedFrame(host);
-        folder.write("frame.rgb", [&](const host::ByteWriter& out) {
-            out(picture.rgb.data(), picture.rgb.size());
-        });
-    }
-}
-BENCHMARK(BM_FrameToRawPixels)->Unit(benchmark::kMillisecond)->Apply(fastestAndLargest);
 
 // A scenario file in the scratch folder: the match set up, then `frames`
 // frames of it.

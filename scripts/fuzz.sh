@@ -12,7 +12,7 @@ source scripts/common.sh
 
 build=build-fuzz
 seconds=${FUZZ_SECONDS:-30}
-targets=(match scenario)
+targets=(match scenario channel)
 
 mkdir -p "$build"
 # korvane-host too: KORVANE_BIN=build-fuzz/bin scripts/validate.sh runs it.

@@ -9,7 +9,7 @@ set -euo pipefail
 demo=(cmake make g++ zlib1g-dev)
 tests=(
   "${demo[@]}" clang-format-14 libxml2-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
   chromium nodejs valgrind

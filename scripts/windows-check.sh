@@ -148,13 +148,17 @@ compare() {  # NAME LINUX WINDOWS
     echo "different frame files: linux [${linux_frames//$'\n'/ }], windows [${windows_frames//$'\n'/ }]"
     return
   fi
-  # zlib builds may compress alike pictures differently: then the decoded
-  # pixels decide.
+  # Both builds compress with the same version of Debian's zlib, the same
+  # pieces in the same order: a picture's bytes are the same. The decoded
+  # pixels only tell how two files differ.
   local frame
   while IFS= read -r frame; do
-    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame" &&
-       ! node tests/cli/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
-      echo "$frame differs"
+    if [ -n "$frame" ] && ! cmp -s "$linux/$frame" "$windows/$frame"; then
+      if node tests/cli/png-same-pixels.js "$linux/$frame" "$windows/$frame"; then
+        echo "$frame differs in its bytes, not in its pixels"
+      else
+        echo "$frame differs in its pixels"
+      fi
     fi
   done <<<"$linux_frames"
   if ! cmp -s "$linux/stderr" "$windows/stderr"; then
@@ -201,7 +205,8 @@ done
 # its name (@NAME@), built for each platform, in a folder of its own with a
 # folder "elsewhere" in it. The runs must end alike: the same exit status,
 # message, trace and frames, but for the plugin's path and the platform's
-# words for a crash.
+# words for a crash. Each host's standard output is read to its end through
+# a pipe: a process the plugin started that held it would hold up the run.
 plugin_path() {  # PLATFORM NAME
   if [ "$1" = linux ]; then
     echo "$root/build/bin/lib$2-plugin.so"
@@ -211,10 +216,10 @@ plugin_path() {  # PLATFORM NAME
 }
 same_words() {  # FILE...: the plugin's path and a crash's words made alike
   sed -i -E -e 's#"[^"]*lib([a-z-]+)-plugin\.(so|dll)"#"@\1@"#g' \
-    -e 's#[^ ]*lib([a-z-]+)-plugin\.(so|dll)#@\1@#g' -e 's/crashed: .*/crashed/' "$@"
+    -e 's#[^ ]*lib([a-z-]+)-plugin\.(so|dll)#@\1@#g' -e 's/crashed( at exit)?: .*/crashed\1/' "$@"
 }
-play_hostile() {  # PLATFORM PROGRAM TEMPLATE; prints the exit status
-  local platform=$1 program=$2 out="$work/hostile-$(basename "$3" .txt)/$1" line
+play_hostile() {  # PLATFORM PROGRAM TEMPLATE NAME; prints the exit status
+  local platform=$1 program=$2 out="$work/$4/$1" line
   mkdir -p "$out/elsewhere"
   while IFS= read -r line; do
     if [[ $line =~ @([a-z-]+)@ ]]; then
@@ -225,28 +230,42 @@ play_hostile() {  # PLATFORM PROGRAM TEMPLATE; prints the exit status
     printf '%s\n' "$line"
   done <"$3" >"$out/s.txt"
   local status=0
-  (cd "$out" && timeout 120 $program --trace trace.txt --frames frames s.txt >stdout 2>stderr) ||
+  (cd "$out" && set -o pipefail &&
+    timeout 120 $program --trace trace.txt --frames frames s.txt 2>stderr | cat >stdout) ||
     status=$?
   same_words "$out/trace.txt" "$out/stderr"
   echo "$status"
 }
-for scenario in tests/cli/hostile-plugins/*.txt; do
-  name=hostile-$(basename "$scenario" .txt)
-  linux_status=$(play_hostile linux "$root/build/bin/korvane-host" "$scenario")
-  windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe" "$scenario")
+check_hostile() {  # TEMPLATE NAME [OPTION]: plays it on both platforms and compares
+  local scenario=$1 name=$2 option=${3:-}
+  local linux_status windows_status differences
+  linux_status=$(play_hostile linux "$root/build/bin/korvane-host $option" "$scenario" "$name")
+  windows_status=$(play_hostile windows "wine $root/$bin/korvane-host.exe $option" "$scenario" \
+    "$name")
   differences=$(compare "$name" "$linux_status" "$windows_status")
   if [ -z "$differences" ]; then
     count_pass
-    echo "ok   $scenario: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
+    echo "ok   $scenario $option: exit $linux_status, $(head -c 100 "$work/$name/linux/stderr")"
   else
-    count_fail "$scenario"
-    echo "FAIL $scenario:"
+    count_fail "$scenario $option"
+    echo "FAIL $scenario $option:"
     sed 's/^/     /' <<<"$differences"
   fi
+}
+for scenario in tests/cli/hostile-plugins/*.txt; do
+  check_hostile "$scenario" "hostile-$(basename "$scenario" .txt)"
+done
+# In the host's own process too, where what the plugin starts joins the
+# host's job (on Linux: the host adopts it), and a crash at exit is the
+# host's own exit's.
+for scenario in tests/cli/hostile-plugins/{helper,crash-at-exit}.txt; do
+  check_hostile "$scenario" "in-process-$(basename "$scenario" .txt)" --in-process
 done
 
-# The validator's look at a library whose start-up misbehaves, and a check
-# whose plugin ends its process: the same status and words on both.
+# The validator's look at a library whose start-up misbehaves, a check whose
+# plugin ends its process, and a plugin that crashes at exit, in a check's
+# child and in the validator's own process: the same status and words on
+# both.
 validate_hostile() {  # PLATFORM PROGRAM NAME ARGUMENTS...; prints the exit status
   local platform=$1 program=$2 name=$3 out="$root/$work/validate-$3/$1"
   shift 3
@@ -262,17 +281,18 @@ validate_hostile() {  # PLATFORM PROGRAM NAME ARGUMENTS...; prints the exit stat
   echo "$status"
 }
 for hostile in "start-up-exits" "start-up-crashes" "start-up-blocks" \
-               "exiting-in-load --check load-unload"; do
+               "exiting-in-load --check load-unload" "crashing-at-exit --check load-unload" \
+               "crashing-at-exit --in-process --check load-unload"; do
   read -r -a words <<<"$hostile"
   linux_status=$(validate_hostile linux "$root/build/bin/korvane-host" "${words[@]}")
   windows_status=$(validate_hostile windows "wine $root/$bin/korvane-host.exe" "${words[@]}")
   said="$work/validate-${words[0]}"
   if [ "$linux_status" = "$windows_status" ] && cmp -s "$said/linux/said" "$said/windows/said"; then
     count_pass
-    echo "ok   the validator on ${words[0]}: exit $linux_status, $(head -n 2 "$said/linux/said" | tr '\n' ' ')"
+    echo "ok   the validator on $hostile: exit $linux_status, $(head -n 2 "$said/linux/said" | tr '\n' ' ')"
   else
-    count_fail "the validator on ${words[0]}"
-    echo "FAIL the validator on ${words[0]}: exit linux $linux_status, windows $windows_status"
+    count_fail "the validator on $hostile"
+    echo "FAIL the validator on $hostile: exit linux $linux_status, windows $windows_status"
     diff "$said/linux/said" "$said/windows/said" | head -n 6 | sed 's/^/     /'
   fi
 done

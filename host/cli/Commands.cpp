@@ -9,12 +9,13 @@
 #include "Channel.h"
 #include "ChildRun.h"
 #include "CommandLine.h"
+#include "Descendants.h"
 #include "Failure.h"
-#include "Interrupts.h"
 #include "OutputFolder.h"
 #include "RuleChecker.h"
 #include "StandardStreams.h"
 #include "Validate.h"
+#include "World.h"
 
 namespace host {
 
@@ -88,8 +89,6 @@ constexpr ChildCommand childCommands[] = {
 };
 
 int runChildCommand(int argc, char** argv) {
-    // Interrupts are the parent's to handle: it ends the child.
-    ignoreInterrupts();
     if (argc < 4) return couldNotRun("a child process needs its channel and a command");
     std::optional<ParentChannel> channel;
     try {
@@ -97,6 +96,9 @@ int runChildCommand(int argc, char** argv) {
     } catch (const std::runtime_error& error) {
         return couldNotRun(error.what());
     }
+    // A plugin's thread that calls the host is parked where it called; the
+    // parent hears of it at once, whatever this process's own thread does.
+    sim::onStrayCall([](const char* method) { ParentChannel::raiseAlarm(method); });
     const std::vector<std::string_view> arguments(argv + 3, argv + argc);
     for (const ChildCommand& command : childCommands) {
         if (arguments[0] == command.name) return command.run(*channel, arguments);
@@ -111,6 +113,9 @@ bool startedAsChild(int argc, char** argv) { return argc > 1 && argv[1] == child
 int runCommand(int argc, char** argv) {
     const bool outputWasClosed = prepareStandardStreams();
     if (startedAsChild(argc, argv)) return runChildCommand(argc, argv);
+    // What a plugin starts and leaves (a daemon, a helper in its own
+    // session) comes to this process, to be ended with its run.
+    adoptOrphans();
     CommandLine line;
     line.play.outputWasClosed = outputWasClosed;
     if (const std::string problem = readCommandLine(argc, argv, line); !problem.empty()) {

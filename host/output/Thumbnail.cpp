@@ -32,14 +32,44 @@ sim::Image smallSizeOf(const sim::Image& picture, int width, int height) {
     return small;
 }
 
-// Where each column of the picture adds up: the first of its small column's
-// three sums. COLUMNS: where each small column begins in the picture.
-std::vector<std::size_t> sumsOfColumns(const std::vector<int>& columns) {
-    std::vector<std::size_t> sumOf(static_cast<std::size_t>(columns.back()));
-    for (std::size_t x = 0; x + 1 < columns.size(); ++x) {
-        for (int column = columns[x]; column < columns[x + 1]; ++column) sumOf[column] = 3u * x;
+// 16 bits hold the sum of 257 bytes.
+constexpr int rowsIn16Bits = 257;
+
+// Adds up the rows byte by byte into SUMS, at most rowsIn16Bits of them: a
+// long run of the same additions, which the compiler makes wide.
+void addUp(const sim::Image& picture, sim::Rows rows, std::vector<std::uint16_t>& sums) {
+    const std::size_t stride = sums.size();
+    const std::uint8_t* pixels = picture.rgb.data() + stride * std::size_t(rows.first);
+    for (std::size_t i = 0; i < stride; ++i) sums[i] = pixels[i];
+    for (int row = rows.first + 1; row < rows.end; ++row) {
+        pixels += stride;
+        for (std::size_t i = 0; i < stride; ++i) sums[i] += pixels[i];
     }
-    return sumOf;
+}
+
+// Each small pixel of a small row, from the sums of its rows: the rounded
+// mean of the pixels it covers. Returns where the next small row goes.
+template <class Sum>
+std::uint8_t* averaged(const std::vector<Sum>& sums, const std::vector<int>& columns,
+                       sim::Rows rows, std::uint8_t* out) {
+    for (std::size_t x = 0; x + 1 < columns.size(); ++x) {
+        std::uint64_t sum[3] = {0, 0, 0};
+        for (int column = columns[x]; column < columns[x + 1]; ++column) {
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                sum[channel] += sums[3u * std::size_t(column) + channel];
+            }
+        }
+        const std::uint64_t count =
+            std::uint64_t(rows.end - rows.first) * std::uint64_t(columns[x + 1] - columns[x]);
+        for (const std::uint64_t channelSum : sum) {
+            // Dividing in 32 bits where the numbers fit is several times faster.
+            const std::uint64_t rounded = channelSum + count / 2;
+            *out++ = static_cast<std::uint8_t>(rounded >> 32 == 0
+                                                   ? std::uint32_t(rounded) / std::uint32_t(count)
+                                                   : rounded / count);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -50,28 +80,23 @@ sim::Image thumbnailOf(const sim::Image& picture, int width, int height) {
     small.rgb.resize(std::size_t(small.width) * std::size_t(small.height) * 3u);
     const std::vector<int> columns = cuts(picture.width, small.width);
     const std::vector<int> rows = cuts(picture.height, small.height);
-    const std::vector<std::size_t> sumOf = sumsOfColumns(columns);
     const std::size_t stride = std::size_t(picture.width) * 3u;
-    std::vector<std::uint64_t> sums(std::size_t(small.width) * 3u);
+    std::vector<std::uint16_t> rowSums(stride);
+    std::vector<std::uint32_t> tallSums;
     std::uint8_t* out = small.rgb.data();
     for (int y = 0; y < small.height; ++y) {
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int row = rows[y]; row < rows[y + 1]; ++row) {
-            const std::uint8_t* pixel = picture.rgb.data() + stride * std::size_t(row);
-            for (std::size_t column = 0; column < sumOf.size(); ++column, pixel += 3) {
-                std::uint64_t* sum = &sums[sumOf[column]];
-                sum[0] += pixel[0];
-                sum[1] += pixel[1];
-                sum[2] += pixel[2];
-            }
+        const sim::Rows along{rows[y], rows[y + 1]};
+        if (along.end - along.first <= rowsIn16Bits) {
+            addUp(picture, along, rowSums);
+            out = averaged(rowSums, columns, along, out);
+            continue;
         }
-        for (int x = 0; x < small.width; ++x) {
-            const std::uint64_t count =
-                std::uint64_t(rows[y + 1] - rows[y]) * std::uint64_t(columns[x + 1] - columns[x]);
-            for (int channel = 0; channel < 3; ++channel) {
-                *out++ = static_cast<std::uint8_t>((sums[3u * x + channel] + count / 2) / count);
-            }
+        tallSums.assign(stride, 0);
+        for (int first = along.first; first < along.end; first += rowsIn16Bits) {
+            addUp(picture, {first, std::min(along.end, first + rowsIn16Bits)}, rowSums);
+            for (std::size_t i = 0; i < stride; ++i) tallSums[i] += rowSums[i];
         }
+        out = averaged(tallSums, columns, along, out);
     }
     return small;
 }

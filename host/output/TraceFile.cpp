@@ -33,6 +33,7 @@ std::string TraceFile::open(const std::string& path) {
         if (descriptor_ < 0) return cannotWrite(name_);
         ownsDescriptor_ = true;
     }
+    identity_ = identityOfOpen(descriptor_);
     if (!batch_) batch_ = std::make_unique<char[]>(batchSize);
     batched_ = 0;
     openTrace = this;
@@ -74,9 +75,13 @@ void TraceFile::flush() {
     writeOut(batch_.get(), batched);
 }
 
+bool TraceFile::stillOurs() const { return identityOfOpen(descriptor_) == identity_; }
+
 void TraceFile::writeOut(const char* data, std::size_t size) {
-    if (!problem_.empty()) return;  // the file is incomplete already
-    if (!writeAll(descriptor_, data, size)) {
+    if (!problem_.empty() || size == 0) return;  // the file is incomplete already
+    if (!stillOurs()) {
+        problem_ = cannotWrite(name_, descriptorTaken);
+    } else if (!writeAll(descriptor_, data, size)) {
         problem_ = cannotWrite(name_);
     }
 }
@@ -86,7 +91,8 @@ std::string TraceFile::close() {
     flush();
     TraceFile* self = this;
     openTrace.compare_exchange_strong(self, nullptr);
-    if (ownsDescriptor_ && closeFile(descriptor_) != 0 && problem_.empty()) {
+    // A descriptor the plugin took over is the plugin's to close.
+    if (ownsDescriptor_ && stillOurs() && closeFile(descriptor_) != 0 && problem_.empty()) {
         problem_ = cannotWrite(name_);
     }
     descriptor_ = -1;
@@ -97,7 +103,7 @@ std::string TraceFile::close() {
 // and nothing else; no allocation, no lock.
 void TraceFile::writeOnFatalSignal() {
     TraceFile* file = openTrace.exchange(nullptr);
-    if (!file || file->descriptor_ < 0) return;
+    if (!file || file->descriptor_ < 0 || !file->stillOurs()) return;
     writeAll(file->descriptor_, file->batch_.get(), file->batched_.load(std::memory_order_acquire));
 }
 

@@ -3,13 +3,19 @@
 // The trace written to a file (or standard output), a batch of whole lines
 // at a time. Should the process die of a fatal signal while it holds lines
 // not yet written (a plugin crashing in a run inside this process), a
-// handler writes them first, so the file is complete up to the crash.
+// handler writes them first, so the file is complete up to the crash. A
+// plugin in this process may close the file's descriptor and open one of
+// its own under its number: the descriptor is checked before each write,
+// so that nothing lands in the plugin's file.
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "File.h"
 
 namespace host {
 
@@ -44,9 +50,12 @@ public:
 private:
     void flush();
     void writeOut(const char* data, std::size_t size);
+    // Whether the descriptor is still the file opened.
+    bool stillOurs() const;
 
     std::string name_;
     int descriptor_ = -1;
+    std::optional<FileIdentity> identity_;  // of the file opened
     bool ownsDescriptor_ = false;
     std::string problem_;
     // Whole lines not yet written. Never reallocated, so that a signal

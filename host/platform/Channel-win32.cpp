@@ -1,5 +1,6 @@
 // The child's channel on Windows: the ring in a file mapping both map, an
-// event each way for a doorbell, the child started with CreateProcess and
+// event each way for a doorbell, the child started with CreateProcess in a
+// job object that ends every process it started when its run ends, and
 // given the inheritable handles by their numbers.
 
 #include <windows.h>
@@ -50,14 +51,16 @@ std::wstring quoted(const std::wstring& argument) {
     return out + L"\"";
 }
 
-std::string describe(DWORD status) {
+ChildEnd describe(DWORD status) {
     // Exception codes are the error severity's: a crash, not a status.
     if (status >= 0xC0000000u) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-        return std::string("crashed: exception ") + code;
+        return {false, 0, std::string("crashed: exception ") + code,
+                std::string("crashed at exit: exception ") + code};
     }
-    return "ended the process with status " + std::to_string(status);
+    return {true, status, "ended the process with status " + std::to_string(status),
+            "ended the process at exit with status " + std::to_string(status)};
 }
 
 // A child that crashes ends at once, its exit code the exception's: no
@@ -93,10 +96,12 @@ struct ChildProcess::Os {
     HANDLE space = nullptr;   // the parent rings: room to write
     HANDLE parent = nullptr;  // this process, for the child to watch
     HANDLE process = nullptr;
+    // The child and every process it starts: closed, it ends them all.
+    HANDLE job = nullptr;
 
     ~Os() {
         if (memory) UnmapViewOfFile(memory);
-        for (HANDLE handle : {mapping, ready, space, parent, process}) {
+        for (HANDLE handle : {mapping, ready, space, parent, process, job}) {
             if (handle) CloseHandle(handle);
         }
     }
@@ -115,6 +120,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
     if (!memory) cannotStart("shared memory");
     os.memory = memory;
     header_ = new (memory) ring::Header{};
+    reader_ = ring::Reader(header_);
     header_->inputSize = options.input.size();
     if (!options.input.empty()) {
         std::memcpy(ring::inputBytesOf(header_), options.input.data(), options.input.size());
@@ -137,6 +143,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
         commandLine += L" " + quoted(pathFromUtf8(argument).wstring());
     }
 
+    // Nothing the child starts outlives its run, nor keeps the caller's
+    // standard output open after it.
+    os.job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!os.job || !SetInformationJobObject(os.job, JobObjectExtendedLimitInformation, &limits,
+                                            sizeof limits)) {
+        cannotStart("a job object");
+    }
+
     // A crash must end the child, not wait on an error dialog; the child
     // inherits this mode.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
@@ -149,24 +165,33 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Opti
         startup.hStdError = startup.hStdOutput;
     }
     PROCESS_INFORMATION process{};
+    // Started suspended, so that it is in its job before it can start anything.
     if (!CreateProcessW(pathFromUtf8(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        0, nullptr, nullptr, &startup, &process)) {
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
         cannotStart(program.c_str());
     }
-    CloseHandle(process.hThread);
     os.process = process.hProcess;
+    const bool inJob = AssignProcessToJobObject(os.job, process.hProcess);
+    if (inJob) ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    if (!inJob) {
+        TerminateProcess(process.hProcess, 1);
+        cannotStart("a job object");
+    }
 }
 
 ChildProcess::~ChildProcess() {
     if (!ended_) kill();
+    // Whatever the child started and left running.
+    TerminateJobObject(os_->job, 1);
 }
 
 void ChildProcess::wakeChild() { SetEvent(os_->space); }
 
 bool ChildProcess::wait(std::chrono::milliseconds wait) {
     Os& os = *os_;
-    if (ended_) return ring::unread(header_, ring::records) != 0;
-    if (!ring::readerMaySleep(header_)) return true;
+    if (ended_) return reader_.unread(ring::records) != 0;
+    if (!reader_.maySleep()) return true;
     const HANDLE waited[] = {os.ready, os.process};
     WaitForMultipleObjects(2, waited, FALSE, static_cast<DWORD>(wait.count()));
     header_->taken.readerAsleep.store(0);
@@ -174,7 +199,7 @@ bool ChildProcess::wait(std::chrono::milliseconds wait) {
         DWORD status = 1;
         GetExitCodeProcess(os.process, &status);
         ended_ = true;
-        end_ = {status < 0xC0000000u, status < 0xC0000000u ? status : 0, describe(status)};
+        end_ = describe(status);
     }
     return true;
 }
@@ -184,17 +209,13 @@ void ChildProcess::kill() {
     TerminateProcess(os_->process, 1);
     WaitForSingleObject(os_->process, INFINITE);
     ended_ = true;
-    end_ = {false, 0, "was ended"};
+    end_ = {false, 0, "was ended", "was ended"};
 }
 
 struct ParentChannel::Os {
-    void* memory = nullptr;
     HANDLE ready = nullptr;
     HANDLE space = nullptr;
     HANDLE parent = nullptr;
-    ~Os() {
-        if (memory) UnmapViewOfFile(memory);
-    }
 };
 
 ParentChannel::ParentChannel(std::string_view handles) : os_(std::make_unique<Os>()) {
@@ -208,9 +229,12 @@ ParentChannel::ParentChannel(std::string_view handles) : os_(std::make_unique<Os
     }
     void* memory = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (!memory) throw std::runtime_error("no channel to a parent process");
-    os_->memory = memory;
     header_ = static_cast<ring::Header*>(memory);
+    input_.assign(ring::inputOf(header_));
+    alarmHeader_ = header_;
     AddVectoredExceptionHandler(1, endOnACrash);
+    // Interrupts are the parent's to handle: it ends the child.
+    SetConsoleCtrlHandler(nullptr, TRUE);
 }
 
 ParentChannel::~ParentChannel() = default;
@@ -222,5 +246,11 @@ void ParentChannel::waitForSpace() {
 }
 
 void ParentChannel::wakeParent() { SetEvent(os_->ready); }
+
+void ParentChannel::endNow(int status) {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    for (;;) {
+    }
+}
 
 }  // namespace host

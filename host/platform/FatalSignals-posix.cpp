@@ -1,6 +1,9 @@
 #include <signal.h>
+#include <string.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <string>
 
 #include "FatalSignals.h"
 
@@ -12,7 +15,21 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGBUS, SIGTRA
 
 std::atomic<void (*)()> lastWish{nullptr};
 
+// After the run: each fatal signal's message, made before any is needed (a
+// handler may not allocate), and never destroyed (a plugin's code may crash
+// after the program's static objects are gone).
+std::string* atExitMessages = nullptr;
+std::atomic<bool> atExit{false};
+
 void dying(int signal) {
+    if (atExit.load()) {
+        for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
+            if (fatalSignals[i] != signal) continue;
+            const std::string& message = atExitMessages[i];
+            (void)!::write(2, message.data(), message.size());
+        }
+        ::_exit(2);
+    }
     if (void (*wish)() = lastWish.exchange(nullptr)) wish();
     // Die of the signal as without the handler (a raised signal would
     // otherwise return to the code that raised it).
@@ -20,10 +37,7 @@ void dying(int signal) {
     ::raise(signal);
 }
 
-}  // namespace
-
-void onFatalSignal(void (*beforeDying)()) {
-    lastWish = beforeDying;
+void install() {
     static const bool installed = [] {
         // An overflowing stack leaves no room for the handler: it runs on its own.
         static char alternateStack[64 * 1024];
@@ -39,6 +53,33 @@ void onFatalSignal(void (*beforeDying)()) {
         return true;
     }();
     (void)installed;
+}
+
+}  // namespace
+
+void onFatalSignal(void (*beforeDying)()) {
+    lastWish = beforeDying;
+    install();
+}
+
+void onFatalSignalAtExit(const std::string& prefix) {
+    if (!atExitMessages) atExitMessages = new std::string[std::size(fatalSignals)];
+    for (std::size_t i = 0; i < std::size(fatalSignals); ++i) {
+        atExitMessages[i] = prefix + describeSignal(fatalSignals[i]) + "\n";
+    }
+    atExit = true;
+    install();
+}
+
+bool isCrashSignal(int signal) {
+    for (int fatal : fatalSignals) {
+        if (fatal == signal) return true;
+    }
+    return false;
+}
+
+std::string describeSignal(int signal) {
+    return "signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
 }
 
 }  // namespace host

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "File.h"
@@ -14,6 +15,13 @@ int openForWriting(const std::string& path) {
 }
 
 int closeFile(int descriptor) { return ::close(descriptor); }
+
+std::optional<FileIdentity> identityOfOpen(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
 
 std::ptrdiff_t writeSome(int descriptor, const char* data, std::size_t size) {
     return ::write(descriptor, data, size);

@@ -4,10 +4,29 @@
 // in its code page), written all or reported.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace host {
+
+// A file as the system knows it, whatever the path that leads to it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The file open at the descriptor, if the system can tell (on Windows not
+// for a console or a pipe). A plugin run in this process may close any
+// descriptor and open its own file under the same number: a descriptor
+// kept for later is checked with this before it is written.
+std::optional<FileIdentity> identityOfOpen(int descriptor);
+
+// "the plugin closed its descriptor": why a descriptor checked so cannot
+// be written.
+inline constexpr const char* descriptorTaken = "the plugin closed its descriptor";
 
 // Opens PATH to read or write as fopen does; null with errno set when it
 // cannot (EINVAL for a name this system cannot hold).

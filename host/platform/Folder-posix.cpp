@@ -1,5 +1,7 @@
 // Folders on POSIX: held open as descriptors, the folders below opened one
-// below the other with openat, never through a link.
+// below the other with openat, never through a link. A plugin run in this
+// process may close a descriptor and open its own under the same number:
+// each is checked to be what it was before it is used.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,13 +36,30 @@ std::string temporaryName() {
     return ".korvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
+// A descriptor held for later, and the file it was opened on.
+struct Held {
+    int descriptor = -1;
+    std::optional<FileIdentity> identity;
+
+    explicit Held(int opened) : descriptor(opened), identity(identityOfOpen(opened)) {}
+    ~Held() {
+        // One the plugin took over is the plugin's to close.
+        if (descriptor >= 0 && identityOfOpen(descriptor) == identity) ::close(descriptor);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    // The descriptor, once checked to be the one opened. Throws FolderError.
+    int checked() const {
+        if (identityOfOpen(descriptor) != identity) throw FolderError(descriptorTaken);
+        return descriptor;
+    }
+};
+
 }  // namespace
 
-struct Folder::Os {
-    int descriptor = -1;
-    ~Os() {
-        if (descriptor >= 0) ::close(descriptor);
-    }
+struct Folder::Os : Held {
+    using Held::Held;
 };
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
@@ -57,36 +76,36 @@ Folder& Folder::operator=(Folder&& other) noexcept = default;
 Folder Folder::open(const std::string& path) {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::create_directories(path, ignored);
-    auto os = std::make_unique<Os>();
-    os->descriptor = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (os->descriptor < 0) refuse(errno);
-    return Folder(std::move(os));
+    const int descriptor =
+        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) refuse(errno);
+    return Folder(std::make_unique<Os>(descriptor));
 }
 
 FileIdentity Folder::identity() const {
     struct stat status {};
-    ::fstat(os_->descriptor, &status);
+    ::fstat(os_->checked(), &status);
     return identityFrom(status);
 }
 
 Folder Folder::below(const std::string& name) const {
-    const int here = os_->descriptor;
+    const int here = os_->checked();
     if (::mkdirat(here, name.c_str(), 0777) != 0 && errno != EEXIST) refuse(errno);
-    auto os = std::make_unique<Os>();
-    os->descriptor = ::openat(here, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (os->descriptor < 0) {
+    const int descriptor =
+        ::openat(here, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
         const int error = errno;
         if (look(name).kind == Kind::Link) {
             throw FolderError("the folder " + echoedPath(name) + " is a symbolic link");
         }
         refuse(error);
     }
-    return Folder(std::move(os));
+    return Folder(std::make_unique<Os>(descriptor));
 }
 
 Folder::Entry Folder::look(const std::string& name) const {
     struct stat status {};
-    if (::fstatat(os_->descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
+    if (::fstatat(os_->checked(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {};
     if (S_ISLNK(status.st_mode)) return {Kind::Link, {}};
     if (S_ISDIR(status.st_mode)) return {Kind::Folder, {}};
     return {Kind::File, identityFrom(status)};
@@ -94,7 +113,7 @@ Folder::Entry Folder::look(const std::string& name) const {
 
 void Folder::replace(const std::string& name,
                      const std::function<void(const ByteWriter&)>& produce) const {
-    const int here = os_->descriptor;
+    const int here = os_->checked();
     std::string temporary;
     int out = -1;
     while (out < 0) {
@@ -116,27 +135,25 @@ void Folder::replace(const std::string& name,
     }
 }
 
-struct ScratchFile::Os {
-    int descriptor = -1;
+struct ScratchFile::Os : Held {
+    using Held::Held;
     std::uint64_t size = 0;
-    ~Os() {
-        if (descriptor >= 0) ::close(descriptor);
-    }
 };
 
 // Made and unlinked at once: no name is left behind, whatever ends the
 // process.
 ScratchFile Folder::scratch() const {
-    const int here = os_->descriptor;
-    auto os = std::make_unique<ScratchFile::Os>();
-    while (os->descriptor < 0) {
+    const int here = os_->checked();
+    for (;;) {
         const std::string name = temporaryName();
-        os->descriptor =
+        const int descriptor =
             ::openat(here, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (os->descriptor < 0 && errno != EEXIST) refuse(errno);
-        if (os->descriptor >= 0 && ::unlinkat(here, name.c_str(), 0) != 0) refuse(errno);
+        if (descriptor < 0 && errno == EEXIST) continue;
+        if (descriptor < 0) refuse(errno);
+        auto os = std::make_unique<ScratchFile::Os>(descriptor);
+        if (::unlinkat(here, name.c_str(), 0) != 0) refuse(errno);
+        return ScratchFile(std::move(os));
     }
-    return ScratchFile(std::move(os));
 }
 
 ScratchFile::ScratchFile(std::unique_ptr<Os> os) : os_(std::move(os)) {}
@@ -145,7 +162,7 @@ ScratchFile::ScratchFile(ScratchFile&& other) noexcept = default;
 ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept = default;
 
 void ScratchFile::append(std::string_view bytes) {
-    if (!writeAll(os_->descriptor, bytes.data(), bytes.size())) refuse(errno);
+    if (!writeAll(os_->checked(), bytes.data(), bytes.size())) refuse(errno);
     os_->size += bytes.size();
 }
 
@@ -153,7 +170,7 @@ void ScratchFile::copyTo(const ByteWriter& out) const {
     char buffer[1 << 16];
     for (std::uint64_t at = 0; at < os_->size;) {
         const std::size_t wanted = std::min<std::uint64_t>(sizeof buffer, os_->size - at);
-        const ssize_t read = ::pread(os_->descriptor, buffer, wanted, static_cast<off_t>(at));
+        const ssize_t read = ::pread(os_->checked(), buffer, wanted, static_cast<off_t>(at));
         if (read < 0 && errno == EINTR) continue;
         if (read < 0) refuse(errno);
         if (read == 0) refuse(EIO);  // shorter than written

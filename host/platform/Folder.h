@@ -14,14 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace host {
+#include "File.h"
 
-// A file as the system knows it, whatever the path that leads to it.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+namespace host {
 
 // The file a path leads to, links followed, if there is one.
 std::optional<FileIdentity> identityOf(const std::string& path);

@@ -32,12 +32,13 @@ void noteInterrupts() { SetConsoleCtrlHandler(note, TRUE); }
 
 int interruptSignal() { return noted.load(); }
 
+// A console event always comes from the console.
+int signalFromWithin() { return 0; }
+
 const char* interruptName(int signal) {
     return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
 }
 
 void endAsInterrupted(int signal) { std::_Exit(128 + signal); }
-
-void ignoreInterrupts() { SetConsoleCtrlHandler(nullptr, TRUE); }
 
 }  // namespace host

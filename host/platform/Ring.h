@@ -7,6 +7,10 @@
 // reads them; each end waits on the platform's doorbell only when the other
 // has said it sleeps, so a busy channel makes no system call.
 //
+// The child's process runs the plugin, which may write anything anywhere in
+// it, this memory included: the parent reads it as it would read a file
+// from a stranger (Reader, below).
+//
 // Lines are gathered before they go into their lane, in memory that stays
 // in the child's cache: a line at a time into the lane would move a cache
 // line between the cores for every few lines. Gathered lines are moved on
@@ -19,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace host::ring {
@@ -32,11 +38,15 @@ inline constexpr std::size_t wakeAt = capacity / 4;
 enum Lane { records = 0, lines = 1 };
 inline constexpr int laneCount = 2;
 
+// The longest text an alarm holds.
+inline constexpr std::size_t alarmCapacity = 112;
+
 // Each counter on a cache line of its own, next to what its writer alone
 // writes: the two ends never write the same line.
 struct Header {
     struct alignas(64) Written {
         std::atomic<std::uint64_t> bytes[laneCount] = {};  // put in, in all
+        // 1 while the writer waits for room: the word it waits on.
         std::atomic<std::uint32_t> writerAsleep{0};
     } written;
     // The whole lines gathered and not yet in their lane: they follow the
@@ -47,13 +57,22 @@ struct Header {
     } gathered;
     struct alignas(64) Taken {
         std::atomic<std::uint64_t> bytes[laneCount] = {};  // read, in all
+        // 1 while the reader waits for something to read: the word it waits on.
         std::atomic<std::uint32_t> readerAsleep{0};
     } taken;
+    // A text the writer's process raises once, from any thread: the reader
+    // sees it even when the writer's own thread never writes again.
+    struct alignas(64) Alarm {
+        std::atomic<std::uint32_t> state{0};  // alarmRaised once the text is whole
+        char text[alarmCapacity];
+    } alarm;
     alignas(64) std::uint64_t inputSize = 0;
 };
+inline constexpr std::uint32_t alarmBeingRaised = 1;
+inline constexpr std::uint32_t alarmRaised = 2;
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
-inline std::size_t sizeFor(std::size_t inputSize) {
+constexpr std::size_t sizeFor(std::size_t inputSize) {
     return sizeof(Header) + laneCount * capacity + gatheredCapacity + inputSize;
 }
 inline char* laneOf(Header* header, Lane lane) {
@@ -165,68 +184,65 @@ void writeLine(Header* header, WriterCursor& cursor, std::string_view line,
     header->gathered.bytes.store(cursor.gathered, std::memory_order_release);
 }
 
-// The reader's side, once the writer ended: the lines it gathered beyond
-// what reached their lane.
-inline std::string_view gatheredAfter(Header* header) {
-    const std::uint64_t written = header->written.bytes[lines].load(std::memory_order_acquire);
-    const std::uint64_t at = header->gathered.at.load(std::memory_order_acquire);
-    // Counters a dying child may have left in any state stay within bounds.
-    const std::uint64_t bytes = std::min<std::uint64_t>(
-        header->gathered.bytes.load(std::memory_order_acquire), gatheredCapacity);
-    const std::uint64_t skipped = std::min(written > at ? written - at : 0, bytes);
-    if (at > written) return {};
-    return {gatheredOf(header) + skipped, static_cast<std::size_t>(bytes - skipped)};
+// The writer's side of the alarm: the first text raised stays, cut to the
+// alarm's size. Safe from any thread: it touches nothing but the alarm.
+inline void raiseAlarm(Header* header, std::string_view text) {
+    std::uint32_t none = 0;
+    if (!header->alarm.state.compare_exchange_strong(none, alarmBeingRaised)) return;
+    const std::size_t size = std::min(text.size(), alarmCapacity - 1);
+    std::memcpy(header->alarm.text, text.data(), size);
+    header->alarm.text[size] = '\0';
+    header->alarm.state.store(alarmRaised, std::memory_order_release);
 }
 
-// The reader's side: hands what was written, up to `end` and at most all
-// of it, to `use` in one or two pieces. Returns how far it took.
-template <class Use, class WakeWriter>
-std::uint64_t take(Header* header, Lane lane, std::uint64_t end, Use use, WakeWriter wakeWriter) {
-    const char* const bytes = laneOf(header, lane);
-    const std::uint64_t taken = header->taken.bytes[lane].load(std::memory_order_relaxed);
-    end = std::min(end, header->written.bytes[lane].load(std::memory_order_acquire));
-    if (end <= taken) return taken;
-    const std::size_t at = taken % capacity;
-    const std::size_t size = end - taken;
-    const std::size_t first = std::min(size, capacity - at);
-    use(std::string_view(bytes + at, first));
-    if (size > first) use(std::string_view(bytes, size - first));
-    header->taken.bytes[lane].store(end);
-    if (header->written.writerAsleep.load() && header->written.writerAsleep.exchange(0)) {
-        wakeWriter();
-    }
-    return end;
-}
+// What the reader found in the shared memory that the writer cannot have
+// left there: someone in the writer's process wrote over it.
+class Damaged : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
-// The reader's side of the lines no record still to come can stand
-// before: the lines written, if no record waits unread after them. (A
-// record is written after the lines before it.)
-template <class Use, class WakeWriter>
-void takeLinesBeforeNextRecord(Header* header, Use use, WakeWriter wakeWriter) {
-    const std::uint64_t written = header->written.bytes[lines].load(std::memory_order_acquire);
-    if (header->written.bytes[records].load(std::memory_order_acquire) !=
-        header->taken.bytes[records].load(std::memory_order_relaxed)) {
-        return;
-    }
-    take(header, lines, written, use, wakeWriter);
-}
+// The reader's side. Nothing in the shared memory is trusted: the reader
+// keeps its own cursors, checks every count found there against them and
+// the lane's size before it reads a byte, and copies the bytes out before
+// anyone looks at them. Whatever the memory holds, it reads only inside it.
+class Reader {
+public:
+    Reader() = default;
+    explicit Reader(Header* header) : header_(header) {}
 
-// The bytes of a lane not yet taken.
-inline std::uint64_t unread(Header* header, Lane lane) {
-    return header->written.bytes[lane].load(std::memory_order_acquire) -
-           header->taken.bytes[lane].load(std::memory_order_relaxed);
-}
+    // Appends what was written to the lane, up to `end` and at most all of
+    // it, to `out`. Returns whether it took anything. Throws Damaged.
+    bool take(Lane lane, std::uint64_t end, std::string& out);
+    // Appends the lines no record still to come can stand before: the lines
+    // written, if no record waits unread after them (a record is written
+    // after the lines before it). Throws Damaged.
+    bool takeLinesBeforeNextRecord(std::string& out);
+    // Once the writer ended: appends the lines it gathered beyond what
+    // reached their lane. Throws Damaged.
+    void takeGathered(std::string& out);
+    // Whether the writer waits for room, which the reader has just made:
+    // then it must be woken.
+    bool writerWaits();
 
-// The reader says it is about to sleep, until the writer wakes it; false
-// when enough came meanwhile to be worth taking at once. What is less waits
-// for the reader's sleep to run out: the reader takes the lanes in large
-// pieces, not a record or line at a time.
-inline bool readerMaySleep(Header* header) {
-    header->taken.readerAsleep.store(1);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (unread(header, records) < wakeAt && unread(header, lines) < wakeAt) return true;
-    header->taken.readerAsleep.store(0);
-    return false;
-}
+    // The lane's count of bytes written so far, checked. Throws Damaged.
+    std::uint64_t written(Lane lane);
+    // The bytes of a lane not yet taken, as the counters say (which may be
+    // anything: take() judges them).
+    std::uint64_t unread(Lane lane) const;
+    // The reader says it is about to sleep, until the writer wakes it;
+    // false when enough came meanwhile to be worth taking at once. What is
+    // less waits for the reader's sleep to run out: the reader takes the
+    // lanes in large pieces, not a record or line at a time.
+    bool maySleep();
+    // The alarm's text, once raised; bytes the writer never wrote there are
+    // never shown (the text stops at the alarm's end).
+    std::string alarm() const;
+
+private:
+    Header* header_ = nullptr;
+    std::uint64_t taken_[laneCount] = {};
+    std::uint64_t written_[laneCount] = {};  // as last seen
+};
 
 }  // namespace host::ring

@@ -17,6 +17,9 @@ bool prepareStandardStreams() {
         outputWasClosed = outputWasClosed || (closed && descriptor == 1);
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit (a plugin in this process may set one) makes a
+    // write fail, to be reported, rather than end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     return outputWasClosed;
 }
 

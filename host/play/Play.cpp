@@ -16,7 +16,9 @@
 #include <utility>
 
 #include "ChildRun.h"
+#include "Descendants.h"
 #include "Failure.h"
+#include "FatalSignals.h"
 #include "Host.h"
 #include "Interrupts.h"
 #include "OutputFolder.h"
@@ -133,6 +135,12 @@ public:
 
     void shutdownStarted() override { shuttingDown_ = true; }
 
+    void stoppedAfterRun(std::string_view reason) override {
+        stopped_ = true;
+        tell(options_.scenarioPath + ": " + std::string(reason));
+        if (report_) report_->failedAfterRun(std::string(reason));
+    }
+
     void pluginLoaded(std::string_view name, std::string_view version) override {
         if (report_) report_->pluginLoaded(name, version);
     }
@@ -150,6 +158,10 @@ public:
 
     std::string checkpoint() override {
         if (!trace_.problem().empty()) return trace_.problem();
+        // Only a run in this process can signal it.
+        if (const int signal = signalFromWithin()) {
+            return "the plugin sent its own process " + describeSignal(signal);
+        }
         if (const int signal = interruptSignal()) {
             if (report_) report_->interrupted(interruptName(signal));
             return std::string("interrupted by ") + interruptName(signal);
@@ -167,7 +179,7 @@ public:
         if (!traceProblem.empty() && !stopped_) {
             tell(traceProblem);
             status = 2;
-            if (report_) report_->outputFailed(traceProblem);
+            if (report_) report_->failedAfterRun(traceProblem);
         }
         if (report_ && pageProblem_.empty()) {
             pageProblem_ = report_->write(status, commandCount_);
@@ -288,6 +300,9 @@ Played playWithOutputs(const PlayOptions& options, bool quiet) {
     } catch (const std::runtime_error& error) {  // no child process could be started
         outputs.stepStopped(error.what());
     }
+    // Nothing the plugin started in this process outlives its run (a child
+    // ends its own).
+    if (options.inProcess) endDescendants();
     // Interrupted, the run ends as the signal would have ended it.
     const int signal = interruptSignal();
     status = outputs.finish(signal != 0 ? 128 + signal : status);
@@ -300,6 +315,10 @@ int play(const PlayOptions& options) {
     noteInterrupts();
     const int status = playWithOutputs(options, false).status;
     if (const int signal = interruptSignal(); signal != 0) endAsInterrupted(signal);
+    // In this process the plugin's code at exit (static destructors, exit
+    // handlers, threads) runs as the process ends, after the run was told.
+    if (options.inProcess)
+        onFatalSignalAtExit(options.scenarioPath + ": the plugin crashed at exit: ");
     return status;
 }
 

@@ -360,7 +360,7 @@ std::pair<std::string, std::string_view> Report::outcome(int status) const {
                            : std::pair{ran, "failed"};
     }
     if (stepCount_ == 0) return {"could not run", "stopped"};
-    if (stopReason_.empty() && !outputProblem_.empty()) {
+    if (stopReason_.empty() && !afterRunProblem_.empty()) {
         return {"ran, its output incomplete", "stopped"};
     }
     return {"could not run to the end", "stopped"};
@@ -372,8 +372,8 @@ std::string Report::banners(std::size_t commandCount) const {
     if (!refusal_.empty()) {
         html += "<p class=\"banner\">Nothing ran: " + escapeHtml(refusal_) + "</p>\n";
     }
-    if (!outputProblem_.empty()) {
-        html += "<p class=\"banner\">After the run: " + escapeHtml(outputProblem_) + "</p>\n";
+    if (!afterRunProblem_.empty()) {
+        html += "<p class=\"banner\">After the run: " + escapeHtml(afterRunProblem_) + "</p>\n";
     }
     const auto lineLink = [](std::int64_t line) {
         return "<a href=\"#line-" + std::to_string(line) + "\">line " + std::to_string(line) +

@@ -64,8 +64,9 @@ public:
 
     // The scenario could not be read or parsed: nothing ran.
     void scenarioRefused(const std::string& message) { refusal_ = message; }
-    // The run went to its end, but what it wrote is incomplete (the trace).
-    void outputFailed(const std::string& message) { outputProblem_ = message; }
+    // The run went to its end, but failed after it: what it wrote is
+    // incomplete (the trace), or the plugin crashed at exit.
+    void failedAfterRun(const std::string& message) { afterRunProblem_ = message; }
     // The run was interrupted by a signal: SIGINT, SIGTERM, SIGHUP.
     void interrupted(std::string_view signal) { interruption_ = signal; }
 
@@ -128,7 +129,7 @@ private:
     std::string preface_;
     std::string plugins_;  // "name version", as loaded
     std::string refusal_;
-    std::string outputProblem_;
+    std::string afterRunProblem_;
     std::string interruption_;
     std::int64_t stoppedAt_ = 0;
     std::string stopReason_;

@@ -1,5 +1,6 @@
 #include "ChildRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <optional>
@@ -17,6 +18,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A host call's name as the SDK gives it: "ArrayWrapper<TeamWrapper>::Get".
+bool isHostCallName(std::string_view name) {
+    return !name.empty() && name.size() <= 64 && name.find("::") != std::string_view::npos &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ':' || c == '<' ||
+                      c == '>';
+           });
+}
+
 // What the parent reads of its child's run, handed on to the follower in
 // the order it happened.
 class Reading {
@@ -26,42 +36,69 @@ public:
     // Hands on what came since: each record after the lines before it.
     // Returns why the run must stop now, or an empty text.
     std::string takeWhatCame() {
-        std::string stop;
         // The lines before the last record seen: taken a large piece at a
         // time where nothing needs them sooner, and before any stop.
         std::uint64_t linesDue = 0;
-        try {
+        std::string stop = guarded([&] {
             child_.takeRecords(reader_.received());
+            const std::uint64_t lines = child_.linesWritten();
             Record record;
-            while (!verdict && reader_.next(record)) {
+            while (!verdict && reader_.next(record, lines)) {
                 linesDue = record.lines;
                 if (follower_.linesBeforeEachStep()) takeLines(linesDue);
                 pluginSeen = pluginSeen || record.kind == RecordKind::PluginLoaded;
                 verdict = replay(record, follower_);
             }
-            if (!verdict) stop = follower_.checkpoint();
-        } catch (const OutputError& error) {
-            stop = error.what();
-        } catch (const BadRecord& error) {
-            stop = std::string("the run's child process sent a damaged record: ") + error.what();
-        } catch (const std::bad_alloc&) {  // painting a frame as large as memory
-            stop = "out of memory";
-        }
-        takeLines(linesDue);
-        if (stop.empty() && !verdict) {
-            child_.takeLinesBeforeNextRecord(
-                [this](std::string_view text) { follower_.traceText(text); });
-        }
-        return stop;
+            return verdict ? std::string() : follower_.checkpoint();
+        });
+        const std::string lost = guarded([&] {
+            takeLines(linesDue);
+            return std::string();
+        });
+        if (stop.empty()) stop = lost;
+        if (!stop.empty() || verdict) return stop;
+        return guarded([&] {
+            // The child's own thread may never say it: it may wait on a
+            // lock the plugin's stray thread holds.
+            std::string stray = strayCallOf(child_);
+            if (stray.empty()) {
+                child_.takeLinesBeforeNextRecord(
+                    [this](std::string_view text) { follower_.traceText(text); });
+            }
+            return stray;
+        });
     }
 
-    // Once the child ended: every line it wrote.
-    void takeTheRest() { takeLines(UINT64_MAX); }
+    // Once the child ended: every line it wrote, unless what it left was
+    // written over. Returns why that failed, or an empty text.
+    std::string takeTheRest() {
+        if (damaged_) return {};
+        return guarded([&] {
+            takeLines(UINT64_MAX);
+            return std::string();
+        });
+    }
 
     std::optional<int> verdict;  // the run's exit status, once the child told it
     bool pluginSeen = false;
 
 private:
+    // Runs one step of the reading; returns why the run must stop, or an
+    // empty text.
+    template <class Step>
+    std::string guarded(Step step) {
+        try {
+            return step();
+        } catch (const OutputError& error) {
+            return error.what();
+        } catch (const ring::Damaged& error) {
+            damaged_ = true;
+            return wroteOverTheChannel(error.what());
+        } catch (const std::bad_alloc&) {  // painting a frame as large as memory
+            return "out of memory";
+        }
+    }
+
     void takeLines(std::uint64_t end) {
         child_.takeLines(end, [this](std::string_view text) { follower_.traceText(text); });
     }
@@ -69,6 +106,7 @@ private:
     ChildProcess& child_;
     RunFollower& follower_;
     RecordReader reader_;
+    bool damaged_ = false;
 };
 
 // A run's time limit from now, if it has one.
@@ -91,6 +129,26 @@ private:
 
 }  // namespace
 
+std::string wroteOverTheChannel(std::string_view what) {
+    return "the plugin's process wrote over the host's channel (" + std::string(what) + ")";
+}
+
+std::string strayCallOf(const ChildProcess& child) {
+    const std::string method = child.alarm();
+    if (method.empty()) return {};
+    if (!isHostCallName(method)) throw ring::Damaged("an alarm no run raises");
+    return calledFromAnotherThread(method);
+}
+
+std::string endAfterVerdictOf(const ChildEnd& end, bool pluginSeen, bool killed) {
+    if (killed) {
+        return "the plugin's process did not end within " +
+               std::to_string(endAfterVerdict.count()) + " s of the run's end";
+    }
+    if (end.exited && end.status == 0) return {};
+    return (pluginSeen ? "the plugin " : "the run's child process ") + end.howAtExit;
+}
+
 int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
     ChildProcess child(
         {std::string(playCommand), options.scenarioPath, options.traced ? "traced" : "untraced",
@@ -100,23 +158,39 @@ int runInChild(const ChildRunOptions& options, std::string_view source, RunFollo
     Reading reading(child, follower);
     const TimeLimit limit(options.timeLimit);
     std::optional<Clock::time_point> endBy;
+    bool killedAfterVerdict = false;
     while (child.wait(pollWait)) {
         std::string stop = reading.takeWhatCame();
         if (stop.empty() && !reading.verdict) stop = limit.passed();
         if (!stop.empty()) {
+            // The trace up to the stop: every whole line the child made.
             child.kill();
+            reading.takeTheRest();
             follower.stepStopped(stop);
             return 2;
         }
-        if (reading.verdict) {
-            // Whatever the child does after its verdict cannot change the run.
+        if (reading.verdict && !killedAfterVerdict) {
             const auto now = Clock::now();
             if (!endBy) endBy = now + endAfterVerdict;
-            if (now >= *endBy) child.kill();
+            if (now >= *endBy) {
+                child.kill();
+                killedAfterVerdict = true;
+            }
         }
     }
-    if (reading.verdict) return *reading.verdict;
-    reading.takeTheRest();
+    if (reading.verdict) {
+        // What the plugin's code does after the last command (static
+        // destructors, exit handlers, threads) is part of its run.
+        const std::string after =
+            endAfterVerdictOf(child.end(), reading.pluginSeen, killedAfterVerdict);
+        if (after.empty()) return *reading.verdict;
+        follower.stoppedAfterRun(after);
+        return 2;
+    }
+    if (std::string stop = reading.takeTheRest(); !stop.empty()) {
+        follower.stepStopped(stop);
+        return 2;
+    }
     follower.stepStopped((reading.pluginSeen ? "the plugin " : "the run's child process ") +
                          child.end().how);
     return 2;

@@ -27,12 +27,30 @@ public:
     // Whether the lines before each step must be handed on before it; else
     // they come in large pieces, and always before a stop.
     virtual bool linesBeforeEachStep() const = 0;
+    // The run went to its end, but the plugin's process did not end well
+    // after it (what the plugin's code does at exit is part of its run):
+    // the run fails.
+    virtual void stoppedAfterRun(std::string_view reason) = 0;
 };
 
 // How long a parent waits for its child's word before it looks again.
 inline constexpr std::chrono::milliseconds pollWait{20};
 // After its verdict a child has this long to end before it is ended.
 inline constexpr std::chrono::seconds endAfterVerdict{10};
+
+// Why a child's run stops when what it left in the channel cannot be what
+// the host wrote: "the plugin's process wrote over the host's channel (WHAT)".
+std::string wroteOverTheChannel(std::string_view what);
+
+// Why a child's run stops when its process raised its alarm: the plugin
+// called the host from another thread. An empty text when it did not;
+// throws ring::Damaged for an alarm no run raises.
+std::string strayCallOf(const ChildProcess& child);
+
+// How a child ended after its verdict, as the reason its run fails, or an
+// empty text when it ended as it should (status 0). KILLED: it was ended
+// for not ending in time.
+std::string endAfterVerdictOf(const ChildEnd& end, bool pluginSeen, bool killed);
 
 // The trace's text as a child's channel hands it on, in pieces cut
 // anywhere, made whole lines again: the whole lines of a piece go on at

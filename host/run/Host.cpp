@@ -35,6 +35,10 @@ std::string pluginThrew() {
     return text;
 }
 
+std::string calledFromAnotherThread(std::string_view method) {
+    return "the plugin called " + escapedBare(method) + " from another thread";
+}
+
 namespace {
 
 // An observer that hears nothing: a host nobody follows.
@@ -100,6 +104,11 @@ void Host::unload() {
     deleteMe_();
     plugin_.reset();
     library_.close();
+    checkOneThread();
+}
+
+void Host::checkOneThread() const {
+    if (const char* method = sim::strayCall()) throw HostError(calledFromAnotherThread(method));
 }
 
 sim::Server& Host::server(Slot slot) {
@@ -121,6 +130,12 @@ void Host::frame(const Command& command) {
 }
 
 std::string Host::execute(const Command& command) {
+    std::string failure = carryOut(command);
+    checkOneThread();
+    return failure;
+}
+
+std::string Host::carryOut(const Command& command) {
     switch (command.op) {
     case Op::Load:
         load(command.libraryPath.empty() ? defaultPluginPath() : command.libraryPath);

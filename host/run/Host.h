@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "pluginsdk/plugin.h"
 #include "Library.h"
@@ -60,11 +61,14 @@ public:
     int run(CommandReader commands);
 
     // Carries out one command. Returns the failure of an expect, or an empty
-    // text; throws HostError when the scenario cannot go on.
+    // text; throws HostError when the scenario cannot go on, also when the
+    // plugin called the host from another thread meanwhile.
     std::string execute(const Command& command);
 
     void load(const std::string& path);
-    // Unloads the plugin; afterwards none of its callbacks can run.
+    // Unloads the plugin; afterwards none of its callbacks can run. Throws
+    // HostError when the plugin let an exception out or called the host
+    // from another thread.
     void unload();
     bool loaded() const { return plugin_ != nullptr; }
 
@@ -82,6 +86,9 @@ public:
     void traceTo(sim::Trace::Sink sink, JudgeMaker judging = nullptr);
 
 private:
+    std::string carryOut(const Command& command);
+    // Throws HostError when the plugin called the host from another thread.
+    void checkOneThread() const;
     sim::Server& server(Slot slot);
     // The game as the host reports it: canvas, games, servers, teams, car.
     void changeGame(const Command& command);
@@ -98,6 +105,9 @@ private:
 
 // The exception being handled, as "the plugin threw TYPE: WHAT".
 std::string pluginThrew();
+
+// "the plugin called METHOD from another thread"
+std::string calledFromAnotherThread(std::string_view method);
 
 template <class Call>
 void intoPlugin(Call&& call) {

@@ -15,7 +15,7 @@ std::uint64_t littleEndian(std::string_view bytes, std::size_t count) {
 }  // namespace
 
 void RecordWriter::putSize(std::size_t at, std::size_t size) {
-    if (size > UINT32_MAX) throw std::length_error("a record of more than 4 GiB");
+    if (size > longestRecord) throw std::length_error("a record of more than 256 MiB");
     for (int i = 0; i < 4; ++i) buffer_[at + i] = static_cast<char>(size >> (8 * i));
 }
 
@@ -35,7 +35,7 @@ std::string_view RecordFields::text() {
     return text;
 }
 
-bool RecordReader::next(Record& record) {
+bool RecordReader::next(Record& record, std::uint64_t lines) {
     // What was taken goes once it is a good part of the buffer, so that
     // taking many small records moves few bytes.
     if (taken_ > 0 && taken_ >= received_.size() / 2) {
@@ -44,11 +44,19 @@ bool RecordReader::next(Record& record) {
     }
     const std::string_view rest = std::string_view(received_).substr(taken_);
     if (rest.size() < 5) return false;
+    const auto kind = static_cast<RecordKind>(rest[0]);
+    if (kind < RecordKind::StepStarted || kind > lastRecordKind) {
+        throw BadRecord("a record of no known kind");
+    }
     const std::size_t size = littleEndian(rest.substr(1), 4);
+    if (size < 8 || size > longestRecord) throw BadRecord("a record of a size no record has");
+    if (rest.size() < 13) return false;
+    const std::uint64_t place = littleEndian(rest.substr(5), 8);
+    if (place < lines_ || place > lines) throw BadRecord("a record out of place among the lines");
     if (rest.size() - 5 < size) return false;
-    record.kind = static_cast<RecordKind>(rest[0]);
-    record.fields = RecordFields(rest.substr(5, size));
-    record.lines = static_cast<std::uint64_t>(record.fields.number());
+    record.kind = kind;
+    record.fields = RecordFields(rest.substr(13, size - 8));
+    record.lines = lines_ = place;
     taken_ += 5 + size;
     return true;
 }

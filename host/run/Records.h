@@ -14,7 +14,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "Ring.h"
+
 namespace host {
+
+// The largest record a run writes: a step holds its command (a scenario is
+// at most 16 MiB), a frame what it drew.
+inline constexpr std::size_t longestRecord = std::size_t{256} << 20;
 
 enum class RecordKind : std::uint8_t {
     StepStarted = 1,  // line, op, the command as written, frame name
@@ -30,12 +36,13 @@ enum class RecordKind : std::uint8_t {
     ProbeVerdict,     // a plugin library was opened: why it is refused, or ""
     RuleBroken,       // the step broke a rule its judge holds it to: the rule
 };
+inline constexpr RecordKind lastRecordKind = RecordKind::RuleBroken;
 
-// A record whose fields are not as its kind has them: the child is not to
-// be believed.
-class BadRecord : public std::runtime_error {
+// A record whose fields are not as its kind has them: what the child wrote
+// was written over, and nothing it says is to be believed.
+class BadRecord : public ring::Damaged {
 public:
-    using std::runtime_error::runtime_error;
+    using ring::Damaged::Damaged;
 };
 
 // Builds one record at a time in a buffer of its own.
@@ -89,20 +96,23 @@ struct Record {
     RecordFields fields{{}};
 };
 
-// Takes whole records off the front of the bytes received so far.
+// Takes whole records off the front of the bytes received so far. A record
+// is judged as soon as its head has come, not once it is whole: a size,
+// kind or place that no record has is said at once, rather than waited on.
 class RecordReader {
 public:
     // The bytes that came from the child; append to it.
     std::string& received() { return received_; }
     // The next whole record, if it has come; its fields stay valid until the
-    // next call.
-    bool next(Record& record);
-    // Whether bytes of a record that never came whole are left.
-    bool partial() const { return taken_ < received_.size(); }
+    // next call. LINES: the bytes of lines the child had written when these
+    // records came (a record follows the lines before it). Throws
+    // BadRecord.
+    bool next(Record& record, std::uint64_t lines);
 
 private:
     std::string received_;
     std::size_t taken_ = 0;
+    std::uint64_t lines_ = 0;  // the last record's place among the lines
 };
 
 }  // namespace host

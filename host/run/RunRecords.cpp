@@ -76,7 +76,11 @@ std::optional<int> replay(Record& record, RunObserver& observer) {
         observer.frameDrawn(*drawing);
         break;
     }
-    case RecordKind::Verdict: return static_cast<int>(fields.number());
+    case RecordKind::Verdict: {
+        const std::int64_t status = fields.number();
+        if (status < 0 || status > 2) throw BadRecord("a verdict no run gives");
+        return static_cast<int>(status);
+    }
     default: throw BadRecord("a record no run writes");
     }
     return std::nullopt;

@@ -116,6 +116,24 @@ std::string unloadMidFrames(std::uint64_t seed, int strictness) {
     return text;
 }
 
+// Twenty rounds a level of every callback the plugin has: loading with the
+// setting on, each match event with frames after it, the setting switched
+// off and on, unloading. After each command the host looks for a call the
+// plugin made from another thread.
+std::string everyCallback(std::uint64_t seed, int strictness) {
+    const int rounds = everyCallbackRounds * strictness;
+    Choices choices = Choices::seeded(seed, 8 * static_cast<std::size_t>(rounds));
+    std::string text(matchWorld);
+    for (int round = 0; round < rounds; ++round) {
+        text += settingLine("1") + "load\n";
+        for (const MatchEvent& event : matchEvents) {
+            text += "event " + jsonQuoted(event.name) + "\n" + frames(1 + choices.below(3));
+        }
+        text += settingLine("0") + settingLine("1") + "frame\nunload\n";
+    }
+    return text;
+}
+
 std::string loadingPlugin(std::string_view scenario, const std::string& plugin) {
     const std::string load = "load " + jsonQuoted(plugin);
     std::string text;

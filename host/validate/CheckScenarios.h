@@ -18,6 +18,7 @@ inline constexpr int loadUnloadRounds = 100;
 inline constexpr int randomMatchCount = 20;
 inline constexpr int randomCommandsPerMatch = 100;
 inline constexpr int unloadMidFrameRounds = 60;
+inline constexpr int everyCallbackRounds = 20;
 
 // One of the events that start (or stop) the overlay, as a scenario line.
 std::string eventLine(Choices& choices, bool starts);
@@ -28,6 +29,7 @@ std::string loadUnload(std::uint64_t seed, int strictness);
 std::string randomMatches(std::uint64_t seed, int strictness);
 std::string oddSettingTexts(std::uint64_t seed, int strictness);
 std::string unloadMidFrames(std::uint64_t seed, int strictness);
+std::string everyCallback(std::uint64_t seed, int strictness);
 
 // Gives every bare `load` line the plugin's path, so that the scenario loads
 // the plugin under test wherever it is replayed.

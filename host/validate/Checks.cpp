@@ -50,6 +50,10 @@ constexpr Check table[] = {
      "{} rounds a level of unloading between the frames of a running match, then frames and "
      "events with no plugin, then loading again",
      true, playScenario<unloadMidFrames>},
+    {"one-thread", 60, {everyCallbackRounds},
+     "{} rounds a level of every callback the plugin has (loading, each match event, the "
+     "setting switched off and on, frames, unloading), none calling the host from another thread",
+     true, playScenario<everyCallback>},
     {"soak", 300, {soakMatches * framesPerMatch, soakMatches, soakCycles},
      "{} frames in {} matches and {} load/unload cycles a level; fails when memory or the "
      "host's live objects grow with them",

@@ -26,9 +26,11 @@
 
 #include "Channel.h"
 #include "CheckFiles.h"
+#include "Descendants.h"
 #include "ChildRun.h"
 #include "Checks.h"
 #include "Failure.h"
+#include "FatalSignals.h"
 #include "Host.h"
 #include "JUnitReport.h"
 #include "Library.h"
@@ -97,12 +99,17 @@ constexpr double defaultProbeSeconds = 60;
 struct ChildAccount {
     std::optional<CheckResult> verdict;  // the check's; a probe's refusal as a failure
     bool timedOut = false;
+    bool endedAfterVerdict = false;  // for not ending in time after it
     ChildEnd end;
-    std::string damage;  // a record that was not as it should be
+    // Why the validator ended it: its channel written over, a host call
+    // from another thread.
+    std::string stopped;
     double seconds = 0;
 
     // Whether it ended as a child should: its verdict told, then exit 0.
-    bool clean() const { return verdict && damage.empty() && end.exited && end.status == 0; }
+    bool clean() const {
+        return verdict && stopped.empty() && !endedAfterVerdict && end.exited && end.status == 0;
+    }
 };
 
 // Runs a child with the arguments for at most timeLimit seconds, handing
@@ -123,11 +130,13 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
     };
     const auto takeLines = [&](std::uint64_t end) { child.takeLines(end, traceText); };
     RecordReader reader;
+    bool damaged = false;  // what it left was written over: nothing more of it is read
     while (child.wait(pollWait)) {
         try {
             child.takeRecords(reader.received());
+            const std::uint64_t lines = child.linesWritten();
             Record record;
-            while (!run.verdict && reader.next(record)) {
+            while (!run.verdict && reader.next(record, lines)) {
                 takeLines(record.lines);
                 RecordFields& fields = record.fields;
                 if (record.kind == RecordKind::CheckScenario && files) {
@@ -143,15 +152,24 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
                     throw BadRecord("a record no check writes");
                 }
             }
-            if (!run.verdict) child.takeLinesBeforeNextRecord(traceText);
-        } catch (const BadRecord& error) {
-            run.damage = error.what();
+            if (!run.verdict) {
+                // The child's own thread may never say it: it may wait on a
+                // lock the plugin's stray thread holds.
+                run.stopped = strayCallOf(child);
+                if (run.stopped.empty()) child.takeLinesBeforeNextRecord(traceText);
+            }
+        } catch (const ring::Damaged& error) {
+            run.stopped = wroteOverTheChannel(error.what());
+            damaged = true;
+        }
+        if (!run.stopped.empty()) {
             child.kill();
             break;
         }
         if (Clock::now() >= deadline) {
             child.kill();
             run.timedOut = !run.verdict;
+            run.endedAfterVerdict = run.verdict.has_value();
             break;
         }
         if (run.verdict && run.seconds == 0) {
@@ -161,7 +179,11 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
     }
     if (!run.verdict) {
         run.seconds = secondsSince(started);
-        takeLines(UINT64_MAX);  // all it wrote before it ended
+        try {
+            if (!damaged) takeLines(UINT64_MAX);  // all it wrote before it ended
+        } catch (const ring::Damaged& error) {
+            run.stopped = wroteOverTheChannel(error.what());
+        }
     }
     run.end = child.end();
     return run;
@@ -183,7 +205,7 @@ std::string whyUnloadable(const ValidateOptions& options) {
     if (run.timedOut) {
         return library + "its start-up did not end within " + secondsText(timeLimit, "%g") + " s";
     }
-    if (!run.damage.empty()) return library + "its start-up garbled what the host was told";
+    if (!run.stopped.empty()) return library + run.stopped;
     return library + (run.verdict ? "after it was opened, its process " : "its start-up ") +
            run.end.how;
 }
@@ -253,11 +275,12 @@ CheckResult playInChild(const Check& check, const ValidateOptions& options, cons
         result.verdict = CheckResult::Verdict::TimedOut;
         result.why = "did not end within its time limit of " + secondsText(timeLimit, "%g") +
                      " s (--timeout sets it) and was ended";
-    } else if (!run.clean()) {
+    } else if (!run.clean() && (!run.verdict || result.verdict == CheckResult::Verdict::Passed)) {
+        // A broken rule the check told is why it failed, whatever came after.
         result.verdict = CheckResult::Verdict::Failed;
-        result.why = !run.damage.empty() ? "the plugin garbled what the check told: " + run.damage
-                     : !run.verdict      ? "the plugin " + run.end.how
-                                         : "after the check, its process " + run.end.how;
+        result.why = !run.stopped.empty() ? run.stopped
+                     : !run.verdict       ? "the plugin " + run.end.how
+                                          : endAfterVerdictOf(run.end, true, run.endedAfterVerdict);
     }
     return result;
 }
@@ -267,6 +290,8 @@ CheckResult playInProcess(const Check& check, const ValidateOptions& options, Ch
     const Clock::time_point started = Clock::now();
     CheckResult result = check.play(options.seed, options.strictness, options.plugin, files);
     result.seconds = secondsSince(started);
+    // Nothing the plugin started outlives its check.
+    endDescendants();
     return result;
 }
 
@@ -444,7 +469,10 @@ int runChecks(const ValidateOptions& options) {
     const Tally tally = runChosenChecks(options, folder, results);
     std::printf("validate: %d passed, %d failed\n", tally.passed, tally.failed);
     if (tally.failed == 0) removeFolder(folder);
-    return endingOutput(junit.write(results, options, {}, tally.status()));
+    const int status = endingOutput(junit.write(results, options, {}, tally.status()));
+    // In this process the plugin's code at exit runs as the process ends.
+    if (options.inProcess) onFatalSignalAtExit(options.plugin + ": the plugin crashed at exit: ");
+    return status;
 }
 
 }  // namespace
@@ -468,7 +496,10 @@ int probeAsChild(ParentChannel& channel, const std::vector<std::string_view>& ar
     const std::string refusal = openPlugin(library, std::string(arguments[1]), exports);
     RecordWriter writer;
     channel.writeRecord(writer.record(RecordKind::ProbeVerdict, channel.linesWritten(), refusal));
-    return 0;
+    // The look is at the library's start-up alone: what the plugin's code
+    // does as a process ends (a pinned library's static destructors) is for
+    // the checks to find, each in its own run.
+    ParentChannel::endNow(0);
 }
 
 int validate(ValidateOptions options) {

@@ -27,8 +27,10 @@ void put(std::string& bytes, Rgba color) {
 // Reads the bytes as written, failing at the first that are missing.
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : rest_(bytes) {}
+    explicit Reader(std::string_view bytes) : rest_(bytes), size_(bytes.size()) {}
     bool done() const { return rest_.empty(); }
+    // How many bytes have been read.
+    std::size_t read() const { return size_ - rest_.size(); }
     bool failed() const { return failed_; }
 
     std::uint8_t byte() {
@@ -72,8 +74,11 @@ private:
     }
 
     std::string_view rest_;
+    std::size_t size_;
     bool failed_ = false;
 };
+
+constexpr std::size_t canvasBytes = 8;
 
 // Reads the next mark. Returns false when the bytes hold no whole mark.
 bool readMark(Reader& reader, DrawnMark& mark) {
@@ -96,21 +101,23 @@ bool readMark(Reader& reader, DrawnMark& mark) {
 }
 
 // Walks the marks after the canvas's size, painting them when a picture is
-// given. Returns false when the bytes are no list of marks.
-bool walkMarks(Reader& reader, Image* picture) {
+// given, and telling PAINTED what each mark that changed pixels painted.
+// Returns false when the bytes are no list of marks.
+bool walkMarks(Reader& reader, Image* picture, std::vector<PaintedMark>* painted = nullptr) {
     for (DrawnMark mark; !reader.done();) {
+        const std::size_t at = reader.read();
         if (!readMark(reader, mark)) return false;
         if (!picture) continue;
-        if (mark.kind == DrawnMark::Kind::Box) {
-            fillBox(*picture, mark.position, mark.size, mark.color);
-        } else {
-            drawText(*picture, mark.position, mark.text, mark.xScale, mark.yScale, mark.color);
+        const Rows rows = mark.kind == DrawnMark::Kind::Box
+                              ? fillBox(*picture, mark.position, mark.size, mark.color)
+                              : drawText(*picture, mark.position, mark.text, mark.xScale,
+                                         mark.yScale, mark.color);
+        if (painted && !rows.empty()) {
+            painted->push_back({rows, canvasBytes + at, reader.read() - at});
         }
     }
     return true;
 }
-
-constexpr std::size_t canvasBytes = 8;
 
 }  // namespace
 
@@ -156,9 +163,11 @@ std::vector<DrawnMark> Drawing::marks() const {
     return marks;
 }
 
-void Drawing::paintOnto(Image& picture) const {
+std::vector<PaintedMark> Drawing::paintOnto(Image& picture) const {
     Reader reader(std::string_view(bytes_).substr(canvasBytes));
-    walkMarks(reader, &picture);
+    std::vector<PaintedMark> painted;
+    walkMarks(reader, &picture, &painted);
+    return painted;
 }
 
 }  // namespace sim

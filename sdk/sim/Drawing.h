@@ -6,6 +6,7 @@
 // drawings are equal share one picture; and a drawing is small enough to be
 // sent to wherever it is painted.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ struct DrawnMark {
     float yScale = 0;
 };
 
+// What one mark painted: the rows whose pixels it may have changed, and
+// where the mark lies in its drawing's bytes. Equal bytes over the same rows
+// paint the same pixels there.
+struct PaintedMark {
+    Rows rows;
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
 class SDK_API Drawing {
 public:
     explicit Drawing(Vector2 canvasSize);
@@ -47,8 +57,8 @@ public:
     std::vector<DrawnMark> marks() const;
 
     // Paints each mark, in the order drawn, over a picture of the canvas's
-    // size.
-    void paintOnto(Image& picture) const;
+    // size. Returns what each mark that changed pixels painted, in order.
+    std::vector<PaintedMark> paintOnto(Image& picture) const;
 
 private:
     Drawing() = default;

@@ -351,40 +351,66 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The backdrop, then boxes and texts
 
+namespace {
+
+// Paints rows [first, end) of the backdrop of a WIDTH x HEIGHT canvas, each
+// handed to `take` with its y. The stands keep the row above for the rows of
+// a seat, so painting starts at a seat's first row.
+template <class Take>
+void paintRows(int width, int height, int first, int end, Take&& take) {
+    const Pitch pitch(width, height);
+    Row row{std::vector<std::uint8_t>(std::size_t(width) * 3u)};
+    for (std::int64_t y = first - first % 6; y < end; ++y) {
+        pitch.paint(y, row);
+        if (y >= first) take(y, row);
+    }
+}
+
+}  // namespace
+
 Image makeBackdrop(int width, int height) {
     Image picture;
     if (width <= 0 || height <= 0) return picture;
     picture.width = width;
     picture.height = height;
-    const Pitch pitch(width, height);
     picture.rgb.reserve(std::size_t(width) * std::size_t(height) * 3u);
-    Row row{std::vector<std::uint8_t>(std::size_t(width) * 3u)};
-    for (std::int64_t y = 0; y < height; ++y) {
-        pitch.paint(y, row);
+    paintRows(width, height, 0, height, [&](std::int64_t, const Row& row) {
         picture.rgb.insert(picture.rgb.end(), row.rgb.begin(), row.rgb.end());
-    }
+    });
     return picture;
 }
 
-void fillBox(Image& picture, Vector2 position, Vector2 size, Rgba color) {
-    if (size.X <= 0 || size.Y <= 0 || color.a == 0 || !isPaintable(picture)) return;
+void paintBackdrop(Image& picture, Rows rows) {
+    if (!isPaintable(picture)) return;
+    const int first = std::max(rows.first, 0);
+    const int end = std::min(rows.end, picture.height);
+    if (first >= end) return;
+    const std::size_t stride = std::size_t(picture.width) * 3u;
+    paintRows(picture.width, picture.height, first, end, [&](std::int64_t y, const Row& row) {
+        std::memcpy(picture.rgb.data() + std::size_t(y) * stride, row.rgb.data(), stride);
+    });
+}
+
+Rows fillBox(Image& picture, Vector2 position, Vector2 size, Rgba color) {
+    if (size.X <= 0 || size.Y <= 0 || color.a == 0 || !isPaintable(picture)) return {};
     const std::int64_t x0 = std::max<std::int64_t>(position.X, 0);
     const std::int64_t y0 = std::max<std::int64_t>(position.Y, 0);
     const std::int64_t x1 =
         std::min<std::int64_t>(std::int64_t(position.X) + size.X, picture.width);
     const std::int64_t y1 =
         std::min<std::int64_t>(std::int64_t(position.Y) + size.Y, picture.height);
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1) return {};
     blendRect(picture, int(x0), int(x1), int(y0), int(y1), color);
+    return {int(y0), int(y1)};
 }
 
 Vector2F measureText(std::string_view text, float xScale, float yScale) {
     return Vector2F{float(text.size() * kCellWidth) * xScale, float(kCellHeight) * yScale};
 }
 
-void drawText(Image& picture, Vector2 position, std::string_view text, float xScale, float yScale,
+Rows drawText(Image& picture, Vector2 position, std::string_view text, float xScale, float yScale,
               Rgba color) {
-    if (text.empty() || color.a == 0 || !isPaintable(picture)) return;
+    if (text.empty() || color.a == 0 || !isPaintable(picture)) return {};
     const float left = float(position.X);
     const float top = float(position.Y);
 
@@ -400,8 +426,9 @@ void drawText(Image& picture, Vector2 position, std::string_view text, float xSc
         rowEnd[r] = spans ? pixelsBefore(y1, picture.height) : 0;
         anyRow = anyRow || rowBegin[r] < rowEnd[r];
     }
-    if (!anyRow) return;
+    if (!anyRow) return {};
 
+    Rows painted;
     for (std::uint64_t i = 0; i < text.size(); ++i) {
         const std::uint64_t cell = i * kCellWidth;
         // Glyph columns lie within the glyph's span, so a glyph that reaches no pixel is
@@ -423,11 +450,14 @@ void drawText(Image& picture, Vector2 position, std::string_view text, float xSc
             const int columnEnd = pixelsBefore(x1, picture.width);
             if (columnBegin == columnEnd) continue;
             for (int r = 0; r < kGlyphHeight; ++r) {
-                if ((rows[r] >> (kGlyphWidth - 1 - c)) & 1u)
+                if ((rows[r] >> (kGlyphWidth - 1 - c)) & 1u) {
                     blendRect(picture, columnBegin, columnEnd, rowBegin[r], rowEnd[r], color);
+                    painted = painted.spanning({rowBegin[r], rowEnd[r]});
+                }
             }
         }
     }
+    return painted;
 }
 
 }  // namespace sim

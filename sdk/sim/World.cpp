@@ -29,6 +29,7 @@ int leadingInt(std::string_view text) {
 World::World() {
     assert(currentWorld == nullptr && "one world a process");
     currentWorld = this;
+    enterHostThread();
     registerCvar(hudVariable, "0");
 }
 

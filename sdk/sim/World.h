@@ -76,6 +76,24 @@ inline constexpr std::string_view hudVariable = "cl_rendering_scaleform_disabled
 // the int range so that every platform reads the same value.
 SDK_API int leadingInt(std::string_view text);
 
+// The host calls the plugin on one thread, the world's, and the plugin may
+// call the host only on the thread it was called on: the world is not made
+// to be shared. A host call from any other thread touches nothing: its
+// thread is parked there for good, and the call is noted for the host's
+// thread to see.
+
+// The first host call made from another thread, by name
+// ("CVarManagerWrapper::log"), or null.
+SDK_API const char* strayCall();
+// What to do on the offending thread as it is parked, so that the host
+// hears of it even when its own thread never comes back from the plugin (it
+// may wait on a lock the parked thread holds). A plain function: it may run
+// at any time.
+SDK_API void onStrayCall(void (*tell)(const char* method));
+// Makes the calling thread the host's, and forgets an earlier stray call:
+// the world's, as it is made.
+void enterHostThread();
+
 class SDK_API World {
 public:
     World();

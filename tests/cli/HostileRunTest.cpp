@@ -1,12 +1,16 @@
 // korvane-host as a user runs it, on someone else's files: each case makes a
 // folder, runs the program through the shell (so that it can close standard
 // streams or limit memory), and checks the exit status, the message and the
-// files left behind. Whatever happens, no temporary file may stay behind.
+// files left behind. Whatever happens, no temporary file may stay behind, no
+// process the run started may outlive it, and the host's standard output is
+// read to its end (a helper that held it would hold up the case).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -56,6 +60,30 @@ const char* crashes(const char* run) {
         .c_str();
 }
 
+// A scenario of FIRST, then LINE COUNT times.
+const char* repeated(const char* first, const char* line, int count) {
+    static std::deque<std::string> scenarios;  // whose texts never move
+    std::string& text = scenarios.emplace_back(first);
+    for (int i = 0; i < count; ++i) text += line;
+    return text.c_str();
+}
+
+// The processes whose current folder lies in FOLDER, as "PID COMMAND".
+std::vector<std::string> processesIn(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code error;
+        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+        if (error || !cwd.string().starts_with(folder.string())) continue;
+        std::string command = readFile(entry.path() / "cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        found.push_back(pid + " " + command);
+    }
+    return found;
+}
+
 struct Case {
     const char* name;
     const char* setUp;                   // shell commands run in the folder before the host
@@ -68,6 +96,7 @@ struct Case {
     std::vector<std::string> unchanged;  // files it must not touch
     const char* traceEnd = "";           // how t.txt must end
     const char* trace = "";              // or all that t.txt must hold
+    const char* pluginsFile = "";        // a file of the plugin's "frame" lines and nothing else
 };
 
 struct Outcome {
@@ -93,12 +122,13 @@ public:
         const std::string cd = "cd '" + folder.string() + "' && ";
         EXPECT_EQ(std::system((cd + (*c.setUp ? c.setUp : "true")).c_str()), 0) << c.setUp;
         for (const std::string& name : c.unchanged) before[name] = readFile(folder / name);
-        // The host's own streams go to files beside the folder, not in it.
-        const std::string command = cd + "{ " + withPaths(c.run) + "; } >'" + folder.string() +
-                                    ".out' 2>'" + folder.string() + ".err'";
+        // The host's own streams go to files beside the folder, not in it;
+        // its standard output through a pipe, read to its end.
+        const std::string command = "set -o pipefail; " + cd + "{ " + withPaths(c.run) + "; } 2>'" +
+                                    folder.string() + ".err' | cat >'" + folder.string() + ".out'";
         // A host that hangs fails its case (124) rather than the whole run.
         const int raw = std::system(
-            ("timeout -k 5 120 sh -c \"" + escapeForDoubleQuotes(command) + "\"").c_str());
+            ("timeout -k 5 120 bash -c \"" + escapeForDoubleQuotes(command) + "\"").c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         outcome.out = readFile(folder.string() + ".out");
@@ -136,9 +166,20 @@ public:
         if (*c.trace) {
             EXPECT_EQ(readFile(folder / "t.txt"), withPaths(c.trace));
         }
+        if (*c.pluginsFile) {
+            const std::string written = readFile(folder / c.pluginsFile);
+            std::string plugins;
+            while (plugins.size() < written.size()) plugins += "frame\n";
+            EXPECT_TRUE(fs::exists(folder / c.pluginsFile)) << c.pluginsFile << " is missing";
+            EXPECT_TRUE(written == plugins)
+                << c.pluginsFile << " holds what the plugin did not write";
+        }
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
             EXPECT_FALSE(entry.path().filename().string().starts_with(".korvane-"))
                 << "a temporary file stayed behind: " << entry.path();
+        }
+        for (const std::string& process : processesIn(folder)) {
+            ADD_FAILURE() << "a process outlived the run: " << process;
         }
     }
 
@@ -148,6 +189,12 @@ private:
     fs::path folder;
     std::map<std::string, std::string> before;
 };
+
+// The end of the trace of the plugin unloaded outside a match.
+constexpr const char* unloaded =
+    "CVarManagerWrapper::log \"mmmm yes despacito\"\n"
+    "CVarManagerWrapper::getCvar \"cl_rendering_scaleform_disabled\"\n"
+    "CVarWrapper::getIntValue \"cl_rendering_scaleform_disabled\" -> 0\n";
 
 // clang-format off
 const Case cases[] = {
@@ -226,6 +273,66 @@ const Case cases[] = {
      "", "load @throwing-in-frame@\nframe\nexpect hooks 1\n", "@HOST@ --trace t.txt s.txt",
      2, "s.txt:2: the plugin threw std::runtime_error: \"no \\u202ecanvas\"\n", {"t.txt"}, {},
      {}, "# 2: frame\nCanvasWrapper::GetSize -> 1920 1080\n"},
+    // Plugins that misbehave as processes: a thread of their own, a fork, a
+    // helper, code at exit, a signal, descriptors, limits, memory.
+    {"a plugin's thread calls the host while its onLoad waits for it",
+     "", "load @thread-calling-and-waiting@\nframe\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt:1: the plugin called CVarManagerWrapper::log from another thread\n", {"t.txt"}, {},
+     {}, "type 191\nCVarManagerWrapper::log \"starting a thread\"\n"},
+    {"a plugin's thread calls the host in a loop, run in this process",
+     "", repeated("load @thread-calling-in-a-loop@\n", "frame\n", 20000),
+     "@HOST@ --in-process --trace t.txt s.txt",
+     2, ": the plugin called CVarManagerWrapper::log from another thread\n", {"t.txt"}, {}, {}},
+    {"a plugin that makes its process a daemon",
+     "", "load @daemon@\nframe\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt:1: the plugin ended the process with status 0\n", {"t.txt"}, {}, {}, "type 191\n"},
+    // Its helper's standard output is the child's, never the caller's, which
+    // is written down first (before it goes to caller-output).
+    {"a plugin's helper that would hold standard output",
+     "", "load @helper-starting@\n",
+     "readlink /proc/self/fd/3 3>&1 >caller-output && @HOST@ s.txt && "
+     "! cmp -s caller-output helper-output",
+     0, "", {"helper-output"}, {}, {}},
+    {"a plugin's helper that would hold standard output, run in this process",
+     "", "load @helper-starting@\n", "@HOST@ --in-process --trace - s.txt", 0, "", {}, {}, {}},
+    {"the plugin pinned in its process, a static destructor of which aborts",
+     "", "load @crashing-at-exit@\nframe\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt: the plugin crashed at exit: signal 6 (Aborted)\n", {"t.txt"}, {}, {},
+     unloaded},
+    {"the plugin pinned in its process, a static destructor of which aborts, run in this process",
+     "", "load @crashing-at-exit@\nframe\n", "@HOST@ --in-process --trace t.txt s.txt",
+     2, "s.txt: the plugin crashed at exit: signal 6 (Aborted)\n", {"t.txt"}, {}, {},
+     unloaded},
+    {"a plugin that sends SIGTERM to its process group in a frame",
+     "", "load @signalling@\nframe\nframe\n", "@HOST@ --trace t.txt s.txt",
+     2, "s.txt:2: the plugin ended the process with signal 15 (Terminated)\n", {"t.txt"}, {}, {},
+     "CanvasWrapper::GetSize -> 1920 1080\n"},
+    {"a plugin that sends SIGTERM to its process group, run in this process",
+     "", "load @signalling@\nframe\nframe\n", "setsid -w @HOST@ --in-process --trace t.txt s.txt",
+     2, "s.txt:2: the plugin sent its own process signal 15 (Terminated)\n", {"t.txt"}, {}, {},
+     "CanvasWrapper::GetSize -> 1920 1080\n"},
+    {"a plugin that closes every descriptor and opens a file of its own",
+     "", repeated("load @descriptor-closing@\n", "frame\n", 60000), "@HOST@ --trace t.txt s.txt",
+     0, "", {"t.txt"}, {}, {}, "", "", "plugin.log"},
+    {"a plugin that closes every descriptor and opens a file of its own, run in this process",
+     "", repeated("load @descriptor-closing@\n", "frame\n", 60000),
+     "@HOST@ --in-process --trace t.txt s.txt",
+     2, "cannot write t.txt: the plugin closed its descriptor\n", {}, {}, {}, "", "", "plugin.log"},
+    {"a plugin that closes every descriptor and opens a file of its own, with a report",
+     "", repeated("load @descriptor-closing@\n", "frame\n", 100),
+     "@HOST@ --in-process --report r s.txt",
+     2, "s.txt:1: cannot write r/index.html: the plugin closed its descriptor\n", {}, {}, {}, "", "",
+     "plugin.log"},
+    // Its message goes through a pipe: a limit the plugin set holds for a
+    // file as standard error too.
+    {"a plugin that limits the size of files, run in this process",
+     "", "load @file-size-limiting@\nframe\n",
+     "@HOST@ --in-process --trace t.txt s.txt 2>&1 | cat >&2",
+     2, "cannot write t.txt: File too large\n", {}, {}, {}},
+    {"a plugin that writes over the memory it shares with the host",
+     "", repeated("load @scribbling@\n", "frame\n", 1000), "@HOST@ --trace t.txt s.txt",
+     2, ": the plugin's process wrote over the host's channel (", {}, {}, {}},
+
     {"a plugin that changes the current folder, run in a child",
      "mkdir elsewhere", "load @folder-changing@\nframe x.png\nframe\n",
      "@HOST@ --trace t.txt --frames frames --report r s.txt",

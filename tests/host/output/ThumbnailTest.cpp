@@ -44,4 +44,62 @@ TEST(Thumbnail, EachPixelIsTheRoundedMeanOfThoseItCovers) {
     EXPECT_EQ(small.rgb[1], 0);
 }
 
+// However many rows a small pixel covers, their sum is not cut short.
+TEST(Thumbnail, ASmallPixelOfManyBrightRowsStaysBright) {
+    for (const int height : {257, 258, 1000, 16384}) {
+        const sim::Image small = host::thumbnailOf(filled(2, height, 255), 1, 1);
+        ASSERT_EQ(small.rgb.size(), 3u);
+        EXPECT_EQ(small.rgb[0], 255) << height;
+        EXPECT_EQ(small.rgb[2], 255) << height;
+    }
+}
+
+// Each small pixel worked out plainly, the mean of the pixels it covers,
+// against the small copy, for pictures of varied pixels: sides that divide
+// evenly and that do not, and small pixels that cover more rows than 16 bits
+// can add up at a time.
+TEST(Thumbnail, EveryPixelIsTheMeanWorkedOutPlainly) {
+    struct Case {
+        int width, height, boxWidth, boxHeight;
+    };
+    const Case cases[] = {{1920, 1080, 240, 160}, {1366, 768, 240, 160}, {7, 5, 3, 2},
+                          {2, 600, 1, 1},         {3, 1000, 2, 2},       {1000, 3, 240, 160},
+                          {31, 17, 5, 4}};
+    for (const Case& c : cases) {
+        sim::Image picture = filled(c.width, c.height, 0);
+        for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+            picture.rgb[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+        }
+        const sim::Image small = host::thumbnailOf(picture, c.boxWidth, c.boxHeight);
+        std::size_t wrong = 0;
+        for (int y = 0; y < small.height; ++y) {
+            for (int x = 0; x < small.width; ++x) {
+                const auto cut = [](int size, int parts, int i) {
+                    return static_cast<int>(std::int64_t{size} * i / parts);
+                };
+                const int x0 = cut(c.width, small.width, x), x1 = cut(c.width, small.width, x + 1);
+                const int y0 = cut(c.height, small.height, y);
+                const int y1 = cut(c.height, small.height, y + 1);
+                for (int channel = 0; channel < 3; ++channel) {
+                    std::uint64_t sum = 0;
+                    for (int row = y0; row < y1; ++row) {
+                        for (int column = x0; column < x1; ++column) {
+                            sum += picture.rgb[(std::size_t(row) * std::size_t(c.width) +
+                                                std::size_t(column)) *
+                                                   3u +
+                                               std::size_t(channel)];
+                        }
+                    }
+                    const std::uint64_t count = std::uint64_t(y1 - y0) * std::uint64_t(x1 - x0);
+                    const std::size_t at =
+                        (std::size_t(y) * std::size_t(small.width) + std::size_t(x)) * 3u +
+                        std::size_t(channel);
+                    wrong += small.rgb[at] != (sum + count / 2) / count;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << c.width << "x" << c.height;
+    }
+}
+
 }  // namespace
