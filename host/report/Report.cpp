@@ -163,9 +163,9 @@ void Report::frameDrawn(const sim::Drawing& drawing) {
         step_.picture = "<p>no picture: the canvas is empty</p>\n";
         return;
     }
-    const Shown shown = readShown(drawing);
+    step_.drawn = readShown(drawing);
+    const Shown& shown = step_.drawn;
     step_.shown = shown.values();
-    step_.drawn = drawnMarkup(shown);
 
     // Whether the strip shows it, which keeps its picture whatever the limit.
     Candidate candidate;

@@ -40,7 +40,7 @@ const Shown::Box* boxNamed(const Shown& shown, std::string_view name) {
 
 std::string textIn(const Shown& shown, std::string_view name) {
     const Shown::Box* box = boxNamed(shown, name);
-    return box && !box->texts.empty() ? std::string(box->texts.front().text) : std::string();
+    return box && !box->texts.empty() ? box->texts.front().text : std::string();
 }
 
 Area spanning(const Area& a, const Area& b) {
@@ -110,11 +110,11 @@ Shown readShown(const sim::Drawing& drawing) {
             shown.boxes.push_back(std::move(box));
             continue;
         }
-        const Shown::Text text{mark.text, mark.position, mark.color};
+        Shown::Text text{std::string(mark.text), mark.position, mark.color};
         const auto box =
             std::find_if(shown.boxes.rbegin(), shown.boxes.rend(),
                          [&](const Shown::Box& box) { return holds(box.area, mark.position); });
-        (box == shown.boxes.rend() ? shown.loose : box->texts).push_back(text);
+        (box == shown.boxes.rend() ? shown.loose : box->texts).push_back(std::move(text));
     }
     return shown;
 }

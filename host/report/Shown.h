@@ -39,7 +39,7 @@ struct Area {
 
 struct Shown {
     struct Text {
-        std::string_view text;  // within the drawing's bytes
+        std::string text;
         Vector2 position{0, 0};
         sim::Rgba color{0, 0, 0, 0};
     };
@@ -61,7 +61,6 @@ struct Shown {
     Area boostBox() const;
 };
 
-// What the drawing shows; its texts point into the drawing's bytes.
 Shown readShown(const sim::Drawing& drawing);
 
 // The frame entry's list of what was drawn, box by box: markup.

@@ -130,11 +130,12 @@ std::string StepEntry::body() const {
     std::string html;
     std::vector<Change> shown = changes;
     if (op == Op::Frame) {
+        const std::string list = drawnMarkup(drawn);
         shown.push_back({"drawn",
                          boxes + texts == 0 ? "nothing over the game's own view"
                                             : counted(boxes, "box", "boxes") + " and " +
                                                   counted(texts, "text", "texts") +
-                                                  (drawn.empty() ? "" : "\n" + drawn),
+                                                  (list.empty() ? "" : "\n" + list),
                          1});
     }
     if (!shown.empty()) {

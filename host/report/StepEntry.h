@@ -36,7 +36,7 @@ struct StepEntry {
     bool drew = false;    // a frame whose drawing came
     Look look;            // of a frame that drew
     ShownValues shown;    // what its HUD showed
-    std::string drawn;    // markup: what it drew, box by box
+    Shown drawn;          // what it drew, box by box
     std::string picture;  // markup
 
     // Files a line of the trace under the step; the step's own marker
