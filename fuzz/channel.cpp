@@ -138,7 +138,10 @@ public:
 
     // A record as a run writes it, of any kind, its fields from the input.
     void writeRecord(Input& input) {
-        const auto kind = static_cast<host::RecordKind>(input.number(1) % 8);
+        // 0 is no kind; 1 to 7 a run's kinds up to its verdict; 8 a broken rule.
+        const std::uint64_t number = input.number(1) % 9;
+        const auto kind =
+            number == 8 ? host::RecordKind::RuleBroken : static_cast<host::RecordKind>(number);
         const std::uint64_t lines = cursors_[ring::lines].written + cursors_[ring::lines].gathered;
         const std::string_view text = input.bytes(input.number(1));
         using enum host::RecordKind;
@@ -149,6 +152,7 @@ public:
             break;
         case StepEnded:
         case StepStopped:
+        case RuleBroken:
         case Drawing: record = writer_.record(kind, lines, text); break;
         case PluginLoaded: record = writer_.record(kind, lines, text, text); break;
         case Verdict: record = writer_.record(kind, lines, input.number(1) % 3); break;

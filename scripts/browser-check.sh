@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The report in a real browser: writes the report of the demo match, of a
-# scenario full of hostile texts and of a long match (past the page's limit
-# of distinct pictures), opens each from disk in headless Chromium
-# (tests/cli/report/browser-check.js) and keeps a screenshot of each in
-# build/browser/. Each page must load within the limit below, which the
-# check measures and prints.
+# scenario full of hostile texts, of a long match (past the page's limit of
+# distinct pictures) and of two failed validator checks, opens each from disk
+# in headless Chromium (tests/cli/report/browser-check.js) and keeps a
+# screenshot of each in build/browser/. Each page must load within the limit
+# below, which the check measures and prints; the long match's first screen
+# must show it whole, and a failed check's page the failure its check found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null
@@ -27,8 +28,9 @@ long=$out/long-match.txt
 scripts/long-match.sh 60000 >"$long"
 "$host" --report "$out/long" "$long"
 node tests/cli/report/browser-check.js "$out/long/index.html" "$(commands "$long")" \
-  "$out/long.png" "$limit" 'lines 11–70: 59 frames, the same picture, and the clock changes between them' \
-  'frames shown without theirs'
+  "$out/long.png" "$limit" --glance \
+  'lines 11–70: 59 frames, the same picture, and the clock changes between them' \
+  'frames shown without their pictures'
 
 # Its last expect fails on purpose (exit 1): a failure's message holds markup too.
 hostile=tests/cli/report/hostile-text.txt
@@ -48,3 +50,25 @@ node tests/cli/report/browser-check.js "$out/hostile/index.html" "$(commands "$h
   "also written to a&b's frame.png" \
   'expected cvar "<img src=x onerror=alert(3)>" "<b>not this</b>", got "\" onmouseover=\"alert(4)"' \
   '1 expect failed (exit status 1)'
+
+# Failed checks of the validator (exit 1), their pages written in a folder
+# of the browser check's: a rule the crashing plugin breaks as it loads, and
+# the leaking plugin's soak.
+failedCheck() { # CHECK PLUGIN SCREENSHOT BROWSER-CHECK-ARGUMENTS...
+  local check=$1 plugin=$2 screenshot=$3 report
+  shift 3
+  status=0
+  report=$(TMPDIR="$PWD/$out/validate" build/bin/korvane-host \
+    --validate --check "$check" --seed 1 --strictness 1 "build/bin/lib$plugin.so") || status=$?
+  if [ "$status" -ne 1 ]; then
+    echo "browser: korvane-host --validate --check $check ran with exit status $status, expected 1" >&2
+    exit 1
+  fi
+  node tests/cli/report/browser-check.js "$(sed -n 's/^  page: //p' <<<"$report")" - \
+    "$out/$screenshot" "$limit" "$@"
+}
+mkdir -p "$out/validate"
+failedCheck load-unload crashing-plugin rule-broken.png --marked=8 'a rule broke at line 8' \
+  'the setting is not bound once with one value-changed callback'
+failedCheck soak leaking-plugin soak.png --chart 'the check soak failed: the heap in use grows' \
+  'the heap in use after each match, as the soak measured it'

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The report of a long match in figures: a match of 1,000 and one of 100,000
-# frames (scripts/long-match.sh) played with --report and without it, side
-# by side; the time of each run (fastest of three), the pictures written,
-# the page's size, the run's peak memory (its larger process), the report's
-# own memory (the peak of a run in one process, --in-process, less the same
-# without the report) and the time headless Chromium takes to load the page,
-# as the browser check measures it. Figures only: nothing here fails on time.
+# The report of a long match in figures: matches of 1,000, 20,000 and
+# 100,000 frames (scripts/long-match.sh) played with --report and without
+# it, side by side; the time of each run (fastest of three), the pictures
+# written, the page's size, the run's peak memory (its larger process), the
+# report's own memory (the peak of a run in one process, --in-process, less
+# the same without the report) and the time headless Chromium takes to load
+# the page, as the browser check measures it. KORVANE_BIN=DIR measures the
+# korvane-host in DIR instead of build/bin's, another build to set beside
+# it. Figures only: nothing here fails on time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh tests
 scripts/build.sh >/dev/null
 
-host=$PWD/build/bin/korvane-host
+host=$(realpath "${KORVANE_BIN:-build/bin}")/korvane-host
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -28,7 +30,7 @@ fastest() {
 
 printf '%-8s %9s %9s %6s %9s %8s %9s %11s %9s %9s\n' frames report plain ratio pictures \
   page peak "peak plain" "report's" chromium
-for frames in 1000 100000; do
+for frames in 1000 20000 100000; do
   scenario=$work/match-$frames.txt
   scripts/long-match.sh "$frames" >"$scenario"
   read -r plain plainPeak < <(fastest "$host" "$scenario")

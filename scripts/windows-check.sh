@@ -108,6 +108,8 @@ play() {
   local status=0
   timeout 120 $program --trace "$out/trace.txt" --frames "$out/frames" --report "$out/report" \
     "$scenario" >"$out/stdout" 2>"$out/stderr" || status=$?
+  # Messages name the run's own folder (the page's path): made alike.
+  sed -i "s#$out/#OUT/#g" "$out/stderr"
   echo "$status"
 }
 

@@ -12,6 +12,7 @@
 #include "Descendants.h"
 #include "Failure.h"
 #include "OutputFolder.h"
+#include "RuleChecker.h"
 #include "StandardStreams.h"
 #include "Validate.h"
 #include "World.h"
@@ -75,8 +76,14 @@ struct ChildCommand {
     int (*run)(ParentChannel& channel, const std::vector<std::string_view>& arguments);
 };
 
+// A run's child, judged by the validator's rules when its parent asks (a
+// failed check's replay).
+int playAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
+    return runAsChild(channel, arguments, judgeByRules);
+}
+
 constexpr ChildCommand childCommands[] = {
-    {playCommand, runAsChild},
+    {playCommand, playAsChild},
     {checkCommand, checkAsChild},
     {probeCommand, probeAsChild},
 };

@@ -23,4 +23,6 @@ bool prepareStandardStreams() {
     return outputWasClosed;
 }
 
+bool errorsGoToATerminal() { return ::isatty(2) == 1; }
+
 }  // namespace host

@@ -22,4 +22,6 @@ bool prepareStandardStreams() {
     return outputWasClosed;
 }
 
+bool errorsGoToATerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 }  // namespace host

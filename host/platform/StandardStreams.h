@@ -12,4 +12,7 @@ namespace host {
 // whether standard output was closed: a trace sent there cannot be written.
 bool prepareStandardStreams();
 
+// Whether standard error is a terminal, where a person may watch a run.
+bool errorsGoToATerminal();
+
 }  // namespace host

@@ -23,8 +23,10 @@
 #include "Interrupts.h"
 #include "OutputFolder.h"
 #include "Painter.h"
+#include "Progress.h"
 #include "Report.h"
 #include "Scenario.h"
+#include "StandardStreams.h"
 #include "TraceFile.h"
 
 namespace host {
@@ -44,10 +46,16 @@ public:
         : options_(options),
           commandCount_(commandCount),
           quiet_(quiet),
+          // A trace on standard output shares the terminal: no progress there.
+          progress_(options.scenarioPath, commandCount,
+                    !quiet && options.tracePath != "-" && errorsGoToATerminal()),
           frames_(options.framesDirectory) {
         if (!options.reportDirectory.empty()) {
             report_.emplace(options.reportDirectory, options.scenarioPath, painter_);
             report_->preface(options.preface);
+            if (!options.failedCheck.empty()) {
+                report_->checkFailed(options.failedCheck, options.checkFailure, options.charts);
+            }
             // Frames in the current folder never go into a report inside it.
             if (options.framesDirectory.empty()) {
                 frames_.keepOut(report_->folder(), "the report folder");
@@ -103,6 +111,7 @@ public:
     }
 
     void stepStarted(const Step& step) override {
+        progress_.step(step.line, step.op == Op::Frame);
         line_ = step.line;
         frameName_ = step.frameName;
         if (report_) report_->stepStarted(step);
@@ -117,6 +126,11 @@ public:
         stopped_ = true;
         tell(where() + std::string(reason));
         if (report_) report_->stepStopped(reason);
+    }
+
+    void ruleBroken(std::string_view rule) override {
+        tell(where() + "a rule broke: " + std::string(rule));
+        if (report_) report_->ruleBroken(rule);
     }
 
     void shutdownStarted() override { shuttingDown_ = true; }
@@ -159,6 +173,7 @@ public:
     // The run is over with that status: the trace written out, the page
     // replaced. Returns the final status.
     int finish(int status) {
+        progress_.clear();
         const std::string traceProblem = trace_.close();
         if (!traceProblem.empty() && !stopped_) {
             tell(traceProblem);
@@ -170,6 +185,8 @@ public:
             if (!pageProblem_.empty()) {
                 tell(pageProblem_);
                 status = 2;
+            } else {
+                tell(options_.scenarioPath + ": " + report_->oneLine(status));
             }
         }
         return status;
@@ -179,7 +196,8 @@ public:
     const std::string& pageProblem() const { return pageProblem_; }
 
 private:
-    void tell(const std::string& message) const {
+    void tell(const std::string& message) {
+        progress_.clear();
         if (!quiet_) say(message);
     }
 
@@ -198,6 +216,7 @@ private:
     const PlayOptions& options_;
     std::size_t commandCount_;
     bool quiet_;
+    Progress progress_;
     TraceFile trace_;
     Painter painter_;
     OutputFolder frames_;
@@ -214,13 +233,15 @@ private:
 // The run
 //-----------------------------------------------------------------------------
 
-int runInThisProcess(CommandReader commands, Outputs& outputs) {
+int runInThisProcess(CommandReader commands, Outputs& outputs, JudgeMaker judging) {
     Host host;
     host.observer = &outputs;
     host.keepEveryDrawing = outputs.everyDrawing();
+    sim::Trace::Sink traced;
     if (outputs.traced()) {
-        host.world.trace.setSink([&outputs](std::string_view line) { outputs.traceLine(line); });
+        traced = [&outputs](std::string_view line) { outputs.traceLine(line); };
     }
+    host.traceTo(std::move(traced), judging);
     return host.run(std::move(commands));
 }
 
@@ -269,11 +290,12 @@ Played playWithOutputs(const PlayOptions& options, bool quiet) {
     }
     int status = 2;
     try {
-        status = options.inProcess
-                     ? runInThisProcess(CommandReader(source, options.scenarioPath), outputs)
-                     : runInChild({options.scenarioPath, outputs.traced(), outputs.everyDrawing(),
-                                   options.tracePath == "-", options.timeLimit},
-                                  source, outputs);
+        status = options.inProcess ? runInThisProcess(CommandReader(source, options.scenarioPath),
+                                                      outputs, options.judging)
+                                   : runInChild({options.scenarioPath, outputs.traced(),
+                                                 outputs.everyDrawing(), options.tracePath == "-",
+                                                 options.timeLimit, options.judging != nullptr},
+                                                source, outputs);
     } catch (const std::runtime_error& error) {  // no child process could be started
         outputs.stepStopped(error.what());
     }

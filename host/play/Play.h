@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Chart.h"
+#include "Host.h"
+
 namespace host {
 
 struct PlayOptions {
@@ -26,6 +29,14 @@ struct PlayOptions {
     bool outputWasClosed = false;
     // What the page says above the run, such as the check it replays.
     std::string preface;
+    // The validator's check the run replays, when it failed: why, and what
+    // it measured; the page's outcome is its failure.
+    std::string failedCheck;
+    std::string checkFailure;
+    std::vector<Chart> charts;
+    // Makes the judge that holds each command to the check's rules, as the
+    // check did; none for a plain run.
+    JudgeMaker judging = nullptr;
     // A run in a child stops after this many seconds; 0: it may take any time.
     double timeLimit = 0;
 };

@@ -26,10 +26,12 @@ std::string_view changedPart(Op op) {
     }
 }
 
-void Fold::add(std::int64_t line, std::string_view command, Op op, Look look, std::string entry) {
+void Fold::add(std::int64_t line, std::string_view command, Op op, Look look,
+               const ShownValues& shown, std::string entry) {
     if (steps_ == 0) {
         first_ = line;
         look_ = look;
+        firstShown_ = shown;
         loneEntry_ = std::move(entry);
     } else {
         loneEntry_.clear();
@@ -38,6 +40,7 @@ void Fold::add(std::int64_t line, std::string_view command, Op op, Look look, st
     last_ = line;
     if (op == Op::Frame) {
         ++frames_;
+        lastShown_ = shown;
     } else if (isExpect(op)) {
         ++expectsHeld_;
     } else if (const std::string_view part = changedPart(op);
@@ -55,6 +58,18 @@ void Fold::add(std::int64_t line, std::string_view command, Op op, Look look, st
     }
 }
 
+namespace {
+
+// "the clock goes from 4:59 to 3:20", "the score stays 2-1".
+std::string range(std::string_view what, const std::string& first, const std::string& last) {
+    const std::string from = first.empty() ? "nothing" : escapeHtml(first);
+    const std::string to = last.empty() ? "nothing" : escapeHtml(last);
+    if (first == last) return "; " + std::string(what) + " stays " + from;
+    return "; " + std::string(what) + " goes from " + from + " to " + to;
+}
+
+}  // namespace
+
 std::string Fold::summary() const {
     std::string text = "lines " + grouped(first_) + "–" + grouped(last_) + ": " +
                        counted(frames_, "frame", "frames");
@@ -64,13 +79,30 @@ std::string Fold::summary() const {
     case Look::Kind::EmptyCanvas: text += ", the canvas empty"; break;
     }
     if (expectsHeld_ > 0) text += ", " + counted(expectsHeld_, "expect", "expects") + " held";
-    if (changed_.empty()) return text;
-    text += ", and ";
-    for (std::size_t i = 0; i < changed_.size(); ++i) {
-        if (i > 0) text += i + 1 == changed_.size() ? " and " : ", ";
-        text += changed_[i];
+    if (!changed_.empty()) {
+        text += ", and ";
+        for (std::size_t i = 0; i < changed_.size(); ++i) {
+            if (i > 0) text += i + 1 == changed_.size() ? " and " : ", ";
+            text += changed_[i];
+        }
+        const bool one =
+            changed_.size() == 1 && changed_[0] != "the teams" && changed_[0] != "the servers";
+        text += one ? " changes between them" : " change between them";
     }
-    return text + (changed_.size() == 1 ? " changes" : " change") + " between them";
+    // Frames of one picture show the same values; frames without theirs
+    // say what they showed.
+    if (firstShown_ == lastShown_ && look_.kind != Look::Kind::LeftOut) return text;
+    const std::pair<std::string_view, std::string ShownValues::*> values[] = {
+        {"the clock", &ShownValues::clock},
+        {"the score", &ShownValues::score},
+        {"the boost", &ShownValues::boost},
+    };
+    for (const auto& [what, value] : values) {
+        if (!(firstShown_.*value).empty() || !(lastShown_.*value).empty()) {
+            text += range(what, firstShown_.*value, lastShown_.*value);
+        }
+    }
+    return text;
 }
 
 std::string Fold::take() {

@@ -4,7 +4,9 @@
 // list them: frames that show the picture of the frame before them, and the
 // commands of the game and the expects that held between them. "lines
 // 120–7,340: 3,610 frames, the same picture, 2 expects held, and the clock
-// changes between them".
+// changes between them". Frames past the picture limit, shown without their
+// pictures, say from what to what the HUD's values went: "; the clock goes
+// from 4:59 to 3:20; the score stays 2-1".
 
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "Pictures.h"
 #include "Scenario.h"
+#include "Shown.h"
 
 namespace host {
 
@@ -22,11 +25,14 @@ public:
     static constexpr std::size_t listedRuns = 50;
 
     bool empty() const { return steps_ == 0; }
+    // The line of its first step: the entry's.
+    std::int64_t firstLine() const { return first_; }
 
     // Takes the next step, and the entry it has should it stay alone; the
     // first step is a frame, each frame looks the same, and each expect
-    // held.
-    void add(std::int64_t line, std::string_view command, Op op, Look look, std::string entry);
+    // held. SHOWN: what a frame's HUD showed.
+    void add(std::int64_t line, std::string_view command, Op op, Look look,
+             const ShownValues& shown, std::string entry);
     // The fold's entry, or the lone step's own; the fold is empty after.
     std::string take();
 
@@ -46,6 +52,8 @@ private:
     std::int64_t frames_ = 0;
     std::int64_t expectsHeld_ = 0;
     Look look_;
+    ShownValues firstShown_;                 // of its first frame
+    ShownValues lastShown_;                  // of its last
     std::vector<std::string_view> changed_;  // the game's parts the commands change
     std::vector<Run> runs_;                  // the first listedRuns runs
     std::int64_t unlisted_ = 0;              // steps after them

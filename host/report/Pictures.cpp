@@ -7,17 +7,20 @@ namespace host {
 
 namespace {
 
-std::string fileOf(std::int64_t line) { return "frames/line-" + std::to_string(line) + ".png"; }
-std::string smallFileOf(std::int64_t line) {
-    return "frames/line-" + std::to_string(line) + "-small.png";
-}
-
 std::string image(const std::string& file, int width, int height, std::int64_t line) {
     return "<img src=\"" + file + "\" width=\"" + std::to_string(width) + "\" height=\"" +
            std::to_string(height) + "\" alt=\"the frame at line " + std::to_string(line) + "\"";
 }
 
 }  // namespace
+
+std::string Pictures::fileOf(std::int64_t line) {
+    return "frames/line-" + std::to_string(line) + ".png";
+}
+
+std::string Pictures::smallFileOf(std::int64_t line) {
+    return "frames/line-" + std::to_string(line) + "-small.png";
+}
 
 const Pictures::Picture* Pictures::show(const sim::Drawing& drawing, std::int64_t line,
                                         std::int64_t shownAt, bool always) {
@@ -38,9 +41,6 @@ const Pictures::Picture* Pictures::show(const sim::Drawing& drawing, std::int64_
 
     Picture& picture = pictures_[drawing.bytes()];
     picture = {line, shownAt, full.width, full.height, small.width, small.height};
-    strip_ += "<a href=\"#line-" + std::to_string(shownAt) + "\">" +
-              image(smallFileOf(line), small.width, small.height, line) + "><span>line " +
-              std::to_string(line) + "</span></a>\n";
     return &picture;
 }
 

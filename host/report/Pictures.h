@@ -3,9 +3,9 @@
 // The report's pictures. Frames that draw the same are the same picture,
 // written once: frames/line-N.png after the first frame that showed it, and
 // a small copy, frames/line-N-small.png, for the strip at the top of the
-// page. Past `limit` distinct pictures only the frames a reader must see
-// get theirs: named frames, the frame before a failed expect, the last
-// frames before a stop.
+// page (Strip.h). Past `limit` distinct pictures only the frames a reader
+// must see get theirs: named frames, the frame before a failed expect, the
+// last frames before a stop, those the strip shows.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +53,10 @@ public:
     std::size_t written() const { return pictures_.size(); }
     // How many frames were shown without their picture.
     std::int64_t leftOut() const { return leftOut_; }
-    // A link to each picture's entry, small, in the order they were shown.
-    const std::string& strip() const { return strip_; }
+
+    // The files of the picture first shown at LINE, in the report's folder.
+    static std::string fileOf(std::int64_t line);
+    static std::string smallFileOf(std::int64_t line);
 
     // The picture at full size, in its entry, its size and the caption's
     // TAIL (markup) below it.
@@ -66,7 +68,6 @@ private:
     const OutputFolder& folder_;
     Painter& painter_;
     std::unordered_map<std::string, Picture> pictures_;  // by drawing
-    std::string strip_;
     std::int64_t leftOut_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "HtmlEscape.h"
+#include "Wording.h"
 #include "World.h"
 
 namespace host {
@@ -88,17 +89,38 @@ void StepEntry::read(std::string_view traceLine) {
     }
 }
 
+namespace {
+
+// How an entry marks its verdict: its class and its words.
+struct Marking {
+    std::string_view verdict;
+    std::string_view mark;
+    std::string_view words;
+};
+
+constexpr Marking markings[] = {
+    {"held", "", "held"},
+    {"failed", "failed", "failed"},
+    {"broke", "failed", "a rule broke here"},
+    {"stopped", "stopped", "the run stopped here"},
+};
+
+}  // namespace
+
 std::string StepEntry::markup(std::string_view verdict, std::string_view message) const {
     const std::string at = std::to_string(line);
-    const std::string mark(verdict == "held" ? "" : verdict);
+    const auto marking = std::find_if(std::begin(markings), std::end(markings),
+                                      [&](const Marking& m) { return m.verdict == verdict; });
+    const bool marked = marking != std::end(markings);
+    const std::string mark(marked ? marking->mark : "");
     std::string html = "<li class=\"step" + (mark.empty() ? "" : " " + mark) + "\" id=\"line-" +
                        at + "\">\n<p class=\"command\"><span class=\"line\">" + at +
                        "</span><code>" + escapeHtml(command) + "</code>";
-    if (!verdict.empty()) {
-        html += " <span class=\"verdict " + std::string(verdict) + "\">" +
-                std::string(verdict == "stopped" ? "the run stopped here" : verdict) + "</span>";
+    if (marked) {
+        html += " <span class=\"verdict " + std::string(marking->mark.empty() ? "held" : mark) +
+                "\">" + std::string(marking->words) + "</span>";
     }
-    if (calls.empty()) html += " <span class=\"quiet\">no host calls</span>";
+    if (callCount == 0) html += " <span class=\"quiet\">no host calls</span>";
     html += "</p>\n";
     if (!message.empty()) html += "<p class=\"message\">" + escapeHtml(message) + "</p>\n";
     return html + body() + "</li>\n";
@@ -108,10 +130,12 @@ std::string StepEntry::body() const {
     std::string html;
     std::vector<Change> shown = changes;
     if (op == Op::Frame) {
+        const std::string list = drawnMarkup(drawn);
         shown.push_back({"drawn",
                          boxes + texts == 0 ? "nothing over the game's own view"
-                                            : std::to_string(boxes) + " boxes and " +
-                                                  std::to_string(texts) + " texts",
+                                            : counted(boxes, "box", "boxes") + " and " +
+                                                  counted(texts, "text", "texts") +
+                                                  (list.empty() ? "" : "\n" + list),
                          1});
     }
     if (!shown.empty()) {
@@ -125,9 +149,10 @@ std::string StepEntry::body() const {
         html += "</ul>\n";
     }
     html += picture;
-    if (!calls.empty()) {
-        html += "<details><summary>" + std::to_string(callCount) + " host calls</summary><pre>" +
-                calls + "</pre></details>\n";
+    // Notes alone are shown above, as what the host said.
+    if (callCount > 0) {
+        html += "<details><summary>" + counted(callCount, "host call", "host calls") +
+                "</summary><pre>" + calls + "</pre></details>\n";
     }
     return html;
 }

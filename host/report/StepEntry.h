@@ -11,6 +11,7 @@
 
 #include "Pictures.h"
 #include "Scenario.h"
+#include "Shown.h"
 
 namespace host {
 
@@ -34,12 +35,15 @@ struct StepEntry {
     int texts = 0;
     bool drew = false;    // a frame whose drawing came
     Look look;            // of a frame that drew
+    ShownValues shown;    // what its HUD showed
+    Shown drawn;          // what it drew, box by box
     std::string picture;  // markup
 
     // Files a line of the trace under the step; the step's own marker
     // line shows as its command.
     void read(std::string_view traceLine);
-    // VERDICT: "held", "failed", "stopped" or empty; MESSAGE: what failed.
+    // VERDICT: "held", "failed", "broke" (a rule), "stopped" or empty;
+    // MESSAGE: what failed.
     std::string markup(std::string_view verdict, std::string_view message) const;
     // Below the command: the changes, the picture, the calls.
     std::string body() const;

@@ -14,6 +14,7 @@ std::string grouped(std::int64_t number) {
 }
 
 std::string counted(std::int64_t number, std::string_view one, std::string_view many) {
+    if (number == 0) return "no " + std::string(many);
     return grouped(number) + " " + std::string(number == 1 ? one : many);
 }
 

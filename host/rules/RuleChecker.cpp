@@ -352,12 +352,24 @@ RuleChecker::RuleChecker(Host& host, std::string pluginPath, sim::Trace::Sink fo
 
 RuleChecker::~RuleChecker() { host_.world.trace.setSink({}); }
 
-std::string RuleChecker::run(const Command& command) {
+std::unique_ptr<Judge> judgeByRules(Host& host, sim::Trace::Sink forward) {
+    return std::make_unique<RuleChecker>(host, std::string(), std::move(forward));
+}
+
+void RuleChecker::before(const Command&) {
     const sim::World& world = host_.world;
-    const StateBefore before{host_.loaded(), world.hooks.size(), world.drawables.size(),
-                             textOf(world, sim::hudVariable), textOf(world, settingName)};
-    host_.world.trace.marker(command.line, command.text);
+    before_ = {host_.loaded(), world.hooks.size(), world.drawables.size(),
+               textOf(world, sim::hudVariable), textOf(world, settingName)};
     lines_.clear();
+}
+
+std::string RuleChecker::after(const Command& command) {
+    return brokenRule(command, before_, host_.world, host_.loaded(), lines_);
+}
+
+std::string RuleChecker::run(const Command& command) {
+    host_.world.trace.marker(command.line, command.text);
+    before(command);
     const std::string where = std::to_string(command.line) + " (" + command.text + "): ";
     std::string broken;
     try {
@@ -371,7 +383,7 @@ std::string RuleChecker::run(const Command& command) {
     } catch (const HostError& error) {
         return where + error.what();
     }
-    if (broken.empty()) broken = brokenRule(command, before, world, host_.loaded(), lines_);
+    if (broken.empty()) broken = after(command);
     return broken.empty() ? broken : where + broken;
 }
 

@@ -152,7 +152,8 @@ std::string endAfterVerdictOf(const ChildEnd& end, bool pluginSeen, bool killed)
 int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower) {
     ChildProcess child(
         {std::string(playCommand), options.scenarioPath, options.traced ? "traced" : "untraced",
-         options.everyDrawing ? "every-drawing" : "named-drawings"},
+         options.everyDrawing ? "every-drawing" : "named-drawings",
+         options.judged ? "judged" : "unjudged"},
         {source, options.outputToErrors});
     Reading reading(child, follower);
     const TimeLimit limit(options.timeLimit);
@@ -206,19 +207,23 @@ int runInChild(const ChildRunOptions& options, std::string_view source, RunFollo
     return 2;
 }
 
-int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments) {
-    if (arguments.size() != 4 || arguments[0] != playCommand) {
+int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments,
+               JudgeMaker judging) {
+    if (arguments.size() != 5 || arguments[0] != playCommand) {
         return couldNotRun(
-            "a run's child takes: play SCENARIO traced|untraced every-drawing|named-drawings");
+            "a run's child takes: play SCENARIO traced|untraced every-drawing|named-drawings "
+            "judged|unjudged");
     }
     const std::string scenarioPath(arguments[1]);
     Host host;
     RecordingObserver recorder(channel);
     host.observer = &recorder;
     host.keepEveryDrawing = arguments[3] == "every-drawing";
+    sim::Trace::Sink traced;
     if (arguments[2] == "traced") {
-        host.world.trace.setSink([&channel](std::string_view line) { channel.writeLine(line); });
+        traced = [&channel](std::string_view line) { channel.writeLine(line); };
     }
+    host.traceTo(std::move(traced), arguments[4] == "judged" ? judging : nullptr);
     int status = 2;
     try {
         status = host.run(CommandReader(channel.input(), scenarioPath));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Channel.h"
+#include "Host.h"
 #include "RunObserver.h"
 
 namespace host {
@@ -92,6 +93,7 @@ struct ChildRunOptions {
     bool everyDrawing = false;    // every frame's drawing is wanted, not only a named one's
     bool outputToErrors = false;  // the parent's standard output carries the trace
     double timeLimit = 0;         // seconds after which the run stops; 0: none
+    bool judged = false;          // the validator's rules judge each command
 };
 
 // Runs the scenario SOURCE in a child. Returns the exit status; the follower
@@ -99,9 +101,11 @@ struct ChildRunOptions {
 // std::runtime_error when no child process can be started.
 int runInChild(const ChildRunOptions& options, std::string_view source, RunFollower& follower);
 
-// The child's side: runs the scenario its parent shares. ARGUMENTS as
-// runInChild starts it ("play ..."), after the channel's handles.
-int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments);
+// The child's side: runs the scenario its parent shares, judged by the
+// judge JUDGING makes when the parent asks for it. ARGUMENTS as runInChild
+// starts it ("play ..."), after the channel's handles.
+int runAsChild(ParentChannel& channel, const std::vector<std::string_view>& arguments,
+               JudgeMaker judging);
 
 // The first of the child's arguments.
 inline constexpr std::string_view playCommand = "play";

@@ -61,6 +61,15 @@ Host::~Host() {
     }
 }
 
+void Host::traceTo(sim::Trace::Sink sink, JudgeMaker judging) {
+    judge_.reset();
+    if (judging) {
+        judge_ = judging(*this, std::move(sink));
+    } else {
+        world.trace.setSink(std::move(sink));
+    }
+}
+
 void Host::load(const std::string& path) {
     if (plugin_) {
         world.trace.note("a plugin is loaded already");
@@ -208,8 +217,11 @@ int Host::run(CommandReader commands) {
         world.trace.marker(command.line, command.text);
         std::string failure;
         std::string stop;  // why the run cannot go on
+        std::string broken;
         try {
+            if (judge_) judge_->before(command);
             failure = execute(command);
+            if (judge_ && failure.empty()) broken = judge_->after(command);
             stop = observer->checkpoint();
         } catch (const HostError& error) {
             stop = error.what();
@@ -221,6 +233,10 @@ int Host::run(CommandReader commands) {
         if (!stop.empty()) {
             observer->stepStopped(stop);
             return 2;
+        }
+        if (!broken.empty()) {
+            observer->ruleBroken(broken);
+            return 1;
         }
         observer->stepEnded(failure);
         if (!failure.empty()) status = 1;

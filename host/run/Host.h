@@ -28,6 +28,21 @@ public:
 template <class Call>
 void intoPlugin(Call&& call);
 
+class Host;
+
+// Holds each command of a run to rules, as the validator's checks do: told
+// before the command runs, asked after it. A broken rule stops the run.
+class Judge {
+public:
+    virtual ~Judge() = default;
+    virtual void before(const Command& command) = 0;
+    // The rule the command broke, in words, or an empty text.
+    virtual std::string after(const Command& command) = 0;
+};
+
+// Makes a judge of a host's run, the host's trace lines going on to FORWARD.
+using JudgeMaker = std::unique_ptr<Judge> (*)(Host& host, sim::Trace::Sink forward);
+
 // The simulated host: one world, at most one plugin loaded at a time.
 class Host {
 public:
@@ -38,9 +53,10 @@ public:
 
     // Runs a scenario's commands as COMMANDS reads them, a marker line in
     // the trace before each command, telling the observer of each step. Returns the exit status: 0
-    // when every expect held, 1 when one failed, 2 when the scenario had to
-    // stop (the plugin cannot be loaded or let an exception out, an output
-    // failed, no memory is left); the observer hears why.
+    // when every expect held, 1 when one failed or the judge found a rule
+    // broken (the run stops there), 2 when the scenario had to stop (the
+    // plugin cannot be loaded or let an exception out, an output failed, no
+    // memory is left); the observer hears why.
     // A malformed line throws ScenarioError when it is reached.
     int run(CommandReader commands);
 
@@ -65,6 +81,10 @@ public:
     // file.
     bool keepEveryDrawing = false;
 
+    // Traces the run to SINK (none: untraced); with JUDGING, through the
+    // judge it makes, which holds each command of run() to its rules.
+    void traceTo(sim::Trace::Sink sink, JudgeMaker judging = nullptr);
+
 private:
     std::string carryOut(const Command& command);
     // Throws HostError when the plugin called the host from another thread.
@@ -80,6 +100,7 @@ private:
     Library library_;
     std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
     void (*deleteMe_)() = nullptr;
+    std::unique_ptr<Judge> judge_;
 };
 
 // The exception being handled, as "the plugin threw TYPE: WHAT".

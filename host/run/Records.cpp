@@ -45,7 +45,7 @@ bool RecordReader::next(Record& record, std::uint64_t lines) {
     const std::string_view rest = std::string_view(received_).substr(taken_);
     if (rest.size() < 5) return false;
     const auto kind = static_cast<RecordKind>(rest[0]);
-    if (kind < RecordKind::StepStarted || kind > RecordKind::ProbeVerdict) {
+    if (kind < RecordKind::StepStarted || kind > lastRecordKind) {
         throw BadRecord("a record of no known kind");
     }
     const std::size_t size = littleEndian(rest.substr(1), 4);

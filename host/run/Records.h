@@ -31,9 +31,12 @@ enum class RecordKind : std::uint8_t {
     Drawing,          // what a frame drew, as sim::Drawing has it
     Verdict,          // the exit status: the child ran to its end
     CheckScenario,    // a validator check: the scenario it now plays
-    CheckVerdict,     // a validator check ran to its end: the broken rule or "", its figures
+    CheckVerdict,     // a validator check ran to its end: the broken rule or "", its figures,
+                      // its measurements
     ProbeVerdict,     // a plugin library was opened: why it is refused, or ""
+    RuleBroken,       // the step broke a rule its judge holds it to: the rule
 };
+inline constexpr RecordKind lastRecordKind = RecordKind::RuleBroken;
 
 // A record whose fields are not as its kind has them: what the child wrote
 // was written over, and nothing it says is to be believed.

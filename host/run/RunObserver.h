@@ -34,6 +34,9 @@ public:
     virtual void stepEnded(std::string_view /*failure*/) {}
     // The step could not run to its end, and nothing after it runs.
     virtual void stepStopped(std::string_view /*reason*/) {}
+    // The step ran but broke a rule its judge holds it to (Host.h), and
+    // nothing after it runs.
+    virtual void ruleBroken(std::string_view /*rule*/) {}
     // After the last command: the host unloads the plugin still loaded.
     virtual void shutdownStarted() {}
     virtual void pluginLoaded(std::string_view /*name*/, std::string_view /*version*/) {}

@@ -29,6 +29,8 @@ void RecordingObserver::stepStopped(std::string_view reason) {
     send(RecordKind::StepStopped, reason);
 }
 
+void RecordingObserver::ruleBroken(std::string_view rule) { send(RecordKind::RuleBroken, rule); }
+
 void RecordingObserver::shutdownStarted() { send(RecordKind::ShutdownStarted); }
 
 void RecordingObserver::pluginLoaded(std::string_view name, std::string_view version) {
@@ -59,6 +61,7 @@ std::optional<int> replay(Record& record, RunObserver& observer) {
     }
     case RecordKind::StepEnded: observer.stepEnded(fields.text()); break;
     case RecordKind::StepStopped: observer.stepStopped(fields.text()); break;
+    case RecordKind::RuleBroken: observer.ruleBroken(fields.text()); break;
     case RecordKind::ShutdownStarted: observer.shutdownStarted(); break;
     case RecordKind::PluginLoaded: {
         const std::string_view name = fields.text();

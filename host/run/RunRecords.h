@@ -23,6 +23,7 @@ public:
     void stepStarted(const Step& step) override;
     void stepEnded(std::string_view failure) override;
     void stepStopped(std::string_view reason) override;
+    void ruleBroken(std::string_view rule) override;
     void shutdownStarted() override;
     void pluginLoaded(std::string_view name, std::string_view version) override;
     void frameDrawn(const sim::Drawing& drawing) override;

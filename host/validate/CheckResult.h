@@ -13,11 +13,12 @@ struct CheckResult {
     std::string name;
     Verdict verdict = Verdict::NotChosen;
     double seconds = 0;
-    std::string headline;      // "PASS load-unload seed 1 0.08 s"
-    std::string report;        // what follows the headline: why, the last lines, the replay
-    std::string why{};         // a failure's: the broken rule, how the child ended
-    std::string figures{};     // what a pass measured
-    bool couldNotRun = false;  // the validator's fault, not the plugin's
+    std::string headline;        // "PASS load-unload seed 1 0.08 s"
+    std::string report;          // what follows the headline: why, the last lines, the replay
+    std::string why{};           // a failure's: the broken rule, how the child ended
+    std::string figures{};       // what a pass measured
+    std::string measurements{};  // what the check measured round by round, for a chart
+    bool couldNotRun = false;    // the validator's fault, not the plugin's
 };
 
 }  // namespace host

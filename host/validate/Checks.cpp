@@ -38,26 +38,26 @@ CheckResult playScenario(std::uint64_t seed, int strictness, const std::string& 
 constexpr Check table[] = {
     {"load-unload", 60, {loadUnloadRounds},
      "{} loads and unloads a level, the setting on or off, sometimes a match and a frame between",
-     playScenario<loadUnload>},
+     true, playScenario<loadUnload>},
     {"random-matches", 300, {randomMatchCount, randomCommandsPerMatch},
      "{} matches a level, each followed by {} random commands a level like the fuzzer's",
-     playScenario<randomMatches>},
+     true, playScenario<randomMatches>},
     {"odd-setting-texts", 60, {},
      "every pair of old and new setting texts (\"0\", \"00\", \"1.0\", \"true\", \" 1\", \"\", "
      "\"2\", \"-1\", ...), in and out of a match, once a level",
-     playScenario<oddSettingTexts>},
+     true, playScenario<oddSettingTexts>},
     {"unload-mid-frames", 60, {unloadMidFrameRounds},
      "{} rounds a level of unloading between the frames of a running match, then frames and "
      "events with no plugin, then loading again",
-     playScenario<unloadMidFrames>},
+     true, playScenario<unloadMidFrames>},
     {"one-thread", 60, {everyCallbackRounds},
      "{} rounds a level of every callback the plugin has (loading, each match event, the "
      "setting switched off and on, frames, unloading), none calling the host from another thread",
-     playScenario<everyCallback>},
+     true, playScenario<everyCallback>},
     {"soak", 300, {soakMatches * framesPerMatch, soakMatches, soakCycles},
      "{} frames in {} matches and {} load/unload cycles a level; fails when memory or the "
      "host's live objects grow with them",
-     soak},
+     false, soak},
 };
 // clang-format on
 
@@ -77,11 +77,12 @@ std::string spelled(long long count) {
 
 std::span<const Check> checks() { return table; }
 
-CheckResult played(std::string broken, std::string figures) {
+CheckResult played(std::string broken, std::string figures, std::string measurements) {
     CheckResult result;
     result.verdict = broken.empty() ? CheckResult::Verdict::Passed : CheckResult::Verdict::Failed;
     result.why = std::move(broken);
     result.figures = std::move(figures);
+    result.measurements = std::move(measurements);
     return result;
 }
 

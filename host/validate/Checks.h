@@ -24,6 +24,9 @@ struct Check {
     // description they stand in, each "{}" in turn.
     std::array<long long, 3> counts;
     std::string_view describing;
+    // Whether it holds each command to the rules: a failure's replay is
+    // judged by them too.
+    bool judged;
     // Plays the check on a host of its own with the plugin at that path:
     // passed, or failed with the rule the plugin broke; what it measured.
     // Throws WriteError.
@@ -32,7 +35,7 @@ struct Check {
 };
 
 // How a check's play went: passed when the plugin broke no rule.
-CheckResult played(std::string broken, std::string figures);
+CheckResult played(std::string broken, std::string figures, std::string measurements = {});
 
 std::span<const Check> checks();
 // What the check plays at each level, in words: "a hundred loads and ...".

@@ -5,6 +5,7 @@
 #include "CheckScenarios.h"
 #include "Host.h"
 #include "ProcessMemory.h"
+#include "ReadNumber.h"
 
 namespace host {
 
@@ -27,8 +28,19 @@ std::string kibibytes(std::size_t bytes) { return std::to_string((bytes + 512) /
 
 struct Measure {
     std::string_view name;
+    std::string_view shortName;  // in a chart's legend
     std::size_t SoakSample::*field;
     bool isMemory;
+};
+
+constexpr Measure measures[] = {
+    {"the heap in use", "heap in use", &SoakSample::memory, true},
+    {"the number of event hooks", "event hooks", &SoakSample::hooks, false},
+    {"the number of drawables", "drawables", &SoakSample::drawables, false},
+    {"the number of value-changed callbacks", "value-changed callbacks", &SoakSample::callbacks,
+     false},
+    {"the number of console-variable bindings", "bindings", &SoakSample::bindings, false},
+    {"the number of console variables", "console variables", &SoakSample::variables, false},
 };
 
 std::string measured(const Measure& measure, std::size_t value) {
@@ -38,14 +50,6 @@ std::string measured(const Measure& measure, std::size_t value) {
 }  // namespace
 
 std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_view rounds) {
-    const Measure measures[] = {
-        {"the heap in use", &SoakSample::memory, true},
-        {"the number of event hooks", &SoakSample::hooks, false},
-        {"the number of drawables", &SoakSample::drawables, false},
-        {"the number of value-changed callbacks", &SoakSample::callbacks, false},
-        {"the number of console-variable bindings", &SoakSample::bindings, false},
-        {"the number of console variables", &SoakSample::variables, false},
-    };
     const std::size_t tenth = samples.size() / 10;
     if (tenth == 0) return {};  // too few rounds to tell a trend
     const auto second = samples.begin() + static_cast<std::ptrdiff_t>(tenth);
@@ -68,6 +72,88 @@ std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_v
                (measure.isMemory ? " (more than " + kibibytes(bound) + " apart)" : "");
     }
     return {};
+}
+
+std::string measurementsOf(const std::vector<SoakSample>& matches,
+                           const std::vector<SoakSample>& cycles) {
+    std::string text;
+    for (const auto& [kind, samples] : {std::pair{'m', &matches}, std::pair{'c', &cycles}}) {
+        for (const SoakSample& sample : *samples) {
+            text += kind;
+            for (const Measure& measure : measures) {
+                text += ' ' + std::to_string(sample.*measure.field);
+            }
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// The two charts of one kind of round: the heap, and the live objects.
+void addCharts(std::vector<Chart>& charts, const std::vector<SoakSample>& samples,
+               const std::string& round, const std::string& rounds) {
+    const std::size_t tenth = samples.size() / 10;
+    Chart heap;
+    heap.title = "the heap in use after each " + round + ", as the soak measured it";
+    heap.rounds = round;
+    heap.unit = "KiB";
+    Chart objects;
+    objects.title = "the host's live objects after each " + round + ", as the soak measured them";
+    objects.rounds = round;
+    for (const Measure& measure : measures) {
+        Chart::Line line{std::string(measure.shortName), {}};
+        for (const SoakSample& sample : samples) {
+            const double value = static_cast<double>(sample.*measure.field);
+            line.values.push_back(measure.isMemory ? value / 1024 : value);
+        }
+        (measure.isMemory ? heap : objects).lines.push_back(std::move(line));
+    }
+    if (tenth > 0) {
+        const std::string second =
+            rounds + " " + std::to_string(tenth + 1) + " to " + std::to_string(2 * tenth);
+        const std::vector<Chart::Stretch> stretches = {
+            {tenth + 1, 2 * tenth, second},
+            {samples.size() - tenth + 1, samples.size(),
+             rounds + " " + std::to_string(samples.size() - tenth + 1) + " to " +
+                 std::to_string(samples.size())},
+        };
+        heap.stretches = objects.stretches = stretches;
+        std::size_t most = 0;
+        for (std::size_t i = tenth; i < 2 * tenth; ++i) most = std::max(most, samples[i].memory);
+        heap.limit = static_cast<double>(most + memoryGrowthBound) / 1024;
+        heap.limitName =
+            "the limit, the most in " + second + " and " + kibibytes(memoryGrowthBound);
+    }
+    charts.push_back(std::move(heap));
+    charts.push_back(std::move(objects));
+}
+
+}  // namespace
+
+std::vector<Chart> soakCharts(std::string_view measurements) {
+    std::vector<SoakSample> matches;
+    std::vector<SoakSample> cycles;
+    while (!measurements.empty()) {
+        const std::size_t end = std::min(measurements.find('\n'), measurements.size());
+        std::string_view line = measurements.substr(0, end);
+        measurements.remove_prefix(std::min(end + 1, measurements.size()));
+        if (line.empty() || (line[0] != 'm' && line[0] != 'c')) continue;
+        SoakSample sample;
+        std::string_view rest = line.substr(1);
+        for (const Measure& measure : measures) {
+            rest.remove_prefix(std::min<std::size_t>(1, rest.size()));
+            const std::size_t space = std::min(rest.find(' '), rest.size());
+            readNumber(rest.substr(0, space), sample.*measure.field);
+            rest.remove_prefix(space);
+        }
+        (line[0] == 'm' ? matches : cycles).push_back(sample);
+    }
+    std::vector<Chart> charts;
+    if (!matches.empty()) addCharts(charts, matches, "match", "matches");
+    if (!cycles.empty()) addCharts(charts, cycles, "load/unload cycle", "cycles");
+    return charts;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,6 +340,8 @@ public:
         return describeGrowth(afterCycles_, "load/unload cycles");
     }
 
+    std::string measurements() const { return measurementsOf(afterMatches_, afterCycles_); }
+
     std::string figures() const {
         std::string text =
             std::to_string(matches_ * framesPerMatch) + " frames in " + std::to_string(matches_) +
@@ -295,7 +383,7 @@ CheckResult soak(std::uint64_t seed, int strictness, const std::string& plugin,
     }
     if (!broken.empty()) soak.trace().note("broken: " + broken);
     output.throwIfFailed();
-    return played(broken, figures);
+    return played(broken, figures, broken.empty() ? std::string() : soak.measurements());
 }
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Chart.h"
 #include "CheckFiles.h"
 #include "Checks.h"
 #include "World.h"
@@ -49,6 +50,18 @@ inline constexpr std::size_t memoryGrowthBound = 64 * 1024;
 // anything for a count. The first tenth is left out: caches fill there.
 // Returns how it grew, or an empty text.
 std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_view rounds);
+
+// The samples as text, one line a round: 'm' for a match or 'c' for a
+// load/unload cycle, then each measure. The soak's result carries them, for
+// the page of its failure.
+std::string measurementsOf(const std::vector<SoakSample>& matches,
+                           const std::vector<SoakSample>& cycles);
+
+// The page of a failed soak plots what it measured: the heap in use and the
+// host's live objects against the matches, and the cycles when it got to
+// them, with the stretches the rule compares and the heap's limit. No chart
+// for text that holds no samples.
+std::vector<Chart> soakCharts(std::string_view measurements);
 
 // Plays the soak on a host of its own with the plugin at that path. The
 // scenario holds the round in progress, loading the plugin first, and the

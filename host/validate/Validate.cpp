@@ -39,6 +39,8 @@
 #include "PrivateFolder.h"
 #include "ReadNumber.h"
 #include "Records.h"
+#include "RuleChecker.h"
+#include "Soak.h"
 #include "File.h"
 
 namespace host {
@@ -75,7 +77,7 @@ public:
     void traceLine(std::string_view line) override { channel_.writeLine(line); }
     void verdict(const CheckResult& result) {
         channel_.writeRecord(writer_.record(RecordKind::CheckVerdict, channel_.linesWritten(),
-                                            result.why, result.figures));
+                                            result.why, result.figures, result.measurements));
     }
 
 private:
@@ -142,10 +144,10 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
                 } else if (record.kind == RecordKind::CheckVerdict ||
                            record.kind == RecordKind::ProbeVerdict) {
                     const std::string_view broken = fields.text();
-                    run.verdict =
-                        played(std::string(broken), record.kind == RecordKind::CheckVerdict
-                                                        ? std::string(fields.text())
-                                                        : std::string());
+                    const bool check = record.kind == RecordKind::CheckVerdict;
+                    const std::string_view figures = check ? fields.text() : std::string_view();
+                    run.verdict = played(std::string(broken), std::string(figures),
+                                         std::string(check ? fields.text() : std::string_view()));
                 } else {
                     throw BadRecord("a record no check writes");
                 }
@@ -236,8 +238,9 @@ constexpr double longestReplay = 60;
 // A failed check's page: its scenario played again, for a page beside the
 // scenario and the trace. Returns why the page could not be written, or an
 // empty text.
-std::string writeReplayPage(const CheckResult& result, const ValidateOptions& options,
-                            const std::string& base, double timeLimit) {
+std::string writeReplayPage(const Check& check, const CheckResult& result,
+                            const ValidateOptions& options, const std::string& base,
+                            double timeLimit) {
     PlayOptions replay;
     replay.scenarioPath = base + ".scenario";
     replay.reportDirectory = replayPageFolder(base);
@@ -245,12 +248,17 @@ std::string writeReplayPage(const CheckResult& result, const ValidateOptions& op
     replay.framesDirectory = std::filesystem::path(base).parent_path().string();
     replay.inProcess = options.inProcess;
     replay.timeLimit = std::min({timeLimit, result.seconds + replayGrace, longestReplay});
-    replay.preface =
-        "The replay of the validator's check " + result.name + " (seed " +
-        std::to_string(options.seed) + ", strictness " + std::to_string(options.strictness) +
-        "), which " +
-        (result.verdict == CheckResult::Verdict::TimedOut ? "did not end within its time limit"
-                                                          : "failed: " + result.why);
+    const bool timedOut = result.verdict == CheckResult::Verdict::TimedOut;
+    replay.preface = "The replay of the validator's check " + result.name + " (seed " +
+                     std::to_string(options.seed) + ", strictness " +
+                     std::to_string(options.strictness) + "), which " +
+                     (timedOut ? "did not end within its time limit" : "failed: " + result.why);
+    // The page shows the failure the check found: the rules judge the
+    // replay as they judged the check, and what it measured is plotted.
+    replay.failedCheck = result.name;
+    replay.checkFailure = timedOut ? "it did not end within its time limit" : result.why;
+    replay.charts = soakCharts(result.measurements);
+    replay.judging = check.judged ? judgeByRules : nullptr;
     return replayPage(replay);
 }
 
@@ -290,13 +298,13 @@ CheckResult playInProcess(const Check& check, const ValidateOptions& options, Ch
 // A check that failed or timed out, played again for its page: the page's
 // path, or why it could not be written (the check then could not run).
 // Empty when there is nothing to replay.
-std::string pageOfFailure(CheckResult& result, const ValidateOptions& options,
+std::string pageOfFailure(const Check& check, CheckResult& result, const ValidateOptions& options,
                           const std::string& base, double timeLimit, const CheckFiles& files) {
     if (result.verdict == CheckResult::Verdict::Passed || result.couldNotRun ||
         files.lastLines().empty()) {
         return {};
     }
-    const std::string problem = writeReplayPage(result, options, base, timeLimit);
+    const std::string problem = writeReplayPage(check, result, options, base, timeLimit);
     result.couldNotRun = !problem.empty();
     return problem.empty() ? replayPageFolder(base) + "/index.html" : problem;
 }
@@ -338,7 +346,7 @@ CheckResult runOne(const Check& check, const ValidateOptions& options, const std
         result.couldNotRun = true;
     }
     result.name = check.name;
-    const std::string page = pageOfFailure(result, options, base, timeLimit, files);
+    const std::string page = pageOfFailure(check, result, options, base, timeLimit, files);
     describe(result, options, base, files, page);
     return result;
 }

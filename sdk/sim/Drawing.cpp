@@ -80,30 +80,38 @@ private:
 
 constexpr std::size_t canvasBytes = 8;
 
+// Reads the next mark. Returns false when the bytes hold no whole mark.
+bool readMark(Reader& reader, DrawnMark& mark) {
+    mark = DrawnMark{};
+    const auto kind = static_cast<Mark>(reader.byte());
+    mark.position = reader.vector();
+    mark.color = reader.color();
+    if (kind == Mark::Box) {
+        mark.kind = DrawnMark::Kind::Box;
+        mark.size = reader.vector();
+    } else if (kind == Mark::Text) {
+        mark.kind = DrawnMark::Kind::Text;
+        mark.xScale = reader.real();
+        mark.yScale = reader.real();
+        mark.text = reader.text(reader.word());
+    } else {
+        return false;
+    }
+    return !reader.failed();
+}
+
 // Walks the marks after the canvas's size, painting them when a picture is
 // given, and telling PAINTED what each mark that changed pixels painted.
 // Returns false when the bytes are no list of marks.
 bool walkMarks(Reader& reader, Image* picture, std::vector<PaintedMark>* painted = nullptr) {
-    while (!reader.done()) {
+    for (DrawnMark mark; !reader.done();) {
         const std::size_t at = reader.read();
-        Rows rows;
-        const auto mark = static_cast<Mark>(reader.byte());
-        const Vector2 position = reader.vector();
-        const Rgba color = reader.color();
-        if (mark == Mark::Box) {
-            const Vector2 size = reader.vector();
-            if (picture && !reader.failed()) rows = fillBox(*picture, position, size, color);
-        } else if (mark == Mark::Text) {
-            const float xScale = reader.real();
-            const float yScale = reader.real();
-            const std::string_view text = reader.text(reader.word());
-            if (picture && !reader.failed()) {
-                rows = drawText(*picture, position, text, xScale, yScale, color);
-            }
-        } else {
-            return false;
-        }
-        if (reader.failed()) return false;
+        if (!readMark(reader, mark)) return false;
+        if (!picture) continue;
+        const Rows rows = mark.kind == DrawnMark::Kind::Box
+                              ? fillBox(*picture, mark.position, mark.size, mark.color)
+                              : drawText(*picture, mark.position, mark.text, mark.xScale,
+                                         mark.yScale, mark.color);
         if (painted && !rows.empty()) {
             painted->push_back({rows, canvasBytes + at, reader.read() - at});
         }
@@ -146,6 +154,13 @@ void Drawing::text(Vector2 position, std::string_view text, float xScale, float 
     put(bytes_, yScale);
     put(bytes_, static_cast<std::uint32_t>(text.size()));
     bytes_ += text;
+}
+
+std::vector<DrawnMark> Drawing::marks() const {
+    Reader reader(std::string_view(bytes_).substr(canvasBytes));
+    std::vector<DrawnMark> marks;
+    for (DrawnMark mark; !reader.done() && readMark(reader, mark);) marks.push_back(mark);
+    return marks;
 }
 
 std::vector<PaintedMark> Drawing::paintOnto(Image& picture) const {

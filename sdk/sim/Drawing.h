@@ -18,6 +18,19 @@
 
 namespace sim {
 
+// One mark as drawn: a box with its size, or a text with its scales, at its
+// top-left corner in its colour.
+struct DrawnMark {
+    enum class Kind { Box, Text };
+    Kind kind = Kind::Box;
+    Vector2 position{0, 0};
+    Rgba color{0, 0, 0, 0};
+    Vector2 size{0, 0};     // a box's
+    std::string_view text;  // a text's, within the drawing's bytes
+    float xScale = 0;
+    float yScale = 0;
+};
+
 // What one mark painted: the rows whose pixels it may have changed, and
 // where the mark lies in its drawing's bytes. Equal bytes over the same rows
 // paint the same pixels there.
@@ -40,6 +53,8 @@ public:
     // Whether the canvas has pixels: a picture of it is not empty.
     bool hasPixels() const { return canvasSize_.X > 0 && canvasSize_.Y > 0; }
     const std::string& bytes() const { return bytes_; }
+    // Its marks in the order drawn, for whoever tells what it shows.
+    std::vector<DrawnMark> marks() const;
 
     // Paints each mark, in the order drawn, over a picture of the canvas's
     // size. Returns what each mark that changed pixels painted, in order.

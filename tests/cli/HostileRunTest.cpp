@@ -643,3 +643,58 @@ TEST(HostileRun, APluginsOutputNeverLandsInATraceOnStandardOutput) {
                                      "## end of scenario: the host shuts down and unloads the "
                                      "plugin\n"));
 }
+
+// A run that writes a report ends with one line on standard error: its
+// outcome, its counts and where its page is. Nothing more is said when
+// standard error is no terminal.
+TEST(HostileRun, AReportedRunEndsWithOneLine) {
+    struct EndCase {
+        const char* scenario;
+        const char* run;
+        int status;
+        const char* errors;  // all of standard error
+    };
+    const EndCase cases[] = {
+        {"canvas 64 32\nframe\nframe\n", "@HOST@ --report r s.txt", 0,
+         "s.txt: ran, every expect held (exit status 0): 3 steps, 2 frames, 1 picture, no host "
+         "calls; the page: r/index.html\n"},
+        {"frame\nexpect hooks 1\n", "@HOST@ --in-process --report r s.txt", 1,
+         "s.txt:2: expected hooks 1, got 0\ns.txt: ran, 1 expect failed (exit status 1): 2 steps, "
+         "1 frame, 1 picture, no host calls; the page: r/index.html\n"},
+        {"load @throwing-in-frame@\nframe\nframe\n", "@HOST@ --report r s.txt", 2,
+         "s.txt:2: the plugin threw std::runtime_error: \"no \\u202ecanvas\"\ns.txt: could not "
+         "run to the end (exit status 2): 2 steps, 1 frame, no pictures, 2 host calls; the page: "
+         "r/index.html\n"},
+        {"canvas 64 32\nframe\n", "@HOST@ s.txt", 0, ""},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        HostRun host;
+        const Outcome outcome = host.run({"", "", c.scenario, c.run, c.status, "", {}, {}, {}});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, withPaths(c.errors));
+    }
+}
+
+// A run longer than two seconds shows its progress to a person at a
+// terminal, one line rewritten in place and cleared before its last line;
+// to a script, which reads no terminal, it says its last line alone.
+TEST(HostileRun, ALongRunShowsItsProgressAtATerminal) {
+    std::string scenario = "load @slow@\n";
+    for (int i = 0; i < 1000; ++i) scenario += "frame\n";
+    const std::string last =
+        "s.txt: ran, every expect held (exit status 0): 1,001 steps, 1,000 frames, 1 picture, "
+        "1,001 host calls; the page: r/index.html";
+    const auto run = [&](const char* command) {
+        return HostRun().run({"", "", scenario.c_str(), command, 0, "", {}, {}, {}});
+    };
+    const Outcome read = run("@HOST@ --report r s.txt");
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.err, last + "\n");
+
+    const Outcome watched = run("script -qec '@HOST@ --report r s.txt' /dev/null");
+    EXPECT_EQ(watched.status, 0);
+    EXPECT_THAT(watched.out, ::testing::HasSubstr("\rs.txt: line "));
+    EXPECT_THAT(watched.out, ::testing::HasSubstr(" of 1,001 ("));
+    EXPECT_THAT(watched.out, ::testing::EndsWith("\r" + last + "\r\n"));
+}

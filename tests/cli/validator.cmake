@@ -44,8 +44,8 @@ if(NOT printed MATCHES "${EXPECT}")
   message(FATAL_ERROR "the output does not match: ${EXPECT}")
 endif()
 
-# Every failed check's page is where it is said to be, and tells which check
-# it replays.
+# Every failed check's page is where it is said to be, tells which check it
+# replays, and never reads as a pass.
 string(REGEX MATCHALL "\n  page: [^\n]*" pages "${printed}")
 foreach(page ${pages})
   string(REGEX REPLACE "^\n  page: " "" page "${page}")
@@ -55,6 +55,9 @@ foreach(page ${pages})
   file(READ "${page}" html)
   if(NOT html MATCHES "<p class=\"preface\">The replay of the validator&#39;s check ")
     message(FATAL_ERROR "${page} does not tell which check it replays")
+  endif()
+  if(html MATCHES "every expect held" OR html MATCHES "class=\"outcome-ok\"")
+    message(FATAL_ERROR "${page} reads as a pass")
   endif()
   if(PAGE AND NOT html MATCHES "${PAGE}")
     message(FATAL_ERROR "${page} does not match: ${PAGE}")

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 
@@ -39,6 +40,24 @@ TEST(Drawing, ReadsBackWhatItWrote) {
     EXPECT_EQ(read->bytes(), drawing.bytes());
     EXPECT_EQ(read->canvasSize().X, 64);
     EXPECT_EQ(read->canvasSize().Y, 48);
+}
+
+TEST(Drawing, TellsItsMarksAsDrawn) {
+    const std::vector<sim::DrawnMark> marks = sample().marks();
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].kind, sim::DrawnMark::Kind::Box);
+    EXPECT_EQ(marks[0].position.X, 10);
+    EXPECT_EQ(marks[0].size.Y, 20);
+    EXPECT_EQ(marks[0].color.r, 200);
+    EXPECT_EQ(marks[0].text, "");
+    EXPECT_EQ(marks[1].kind, sim::DrawnMark::Kind::Text);
+    EXPECT_EQ(marks[1].text, "1:05");
+    EXPECT_EQ(marks[1].position.Y, 10);
+    EXPECT_EQ(marks[1].color.a, 255);
+    EXPECT_EQ(marks[1].yScale, 2.0f);
+    EXPECT_EQ(marks[2].kind, sim::DrawnMark::Kind::Box);
+    EXPECT_EQ(marks[2].text, "");  // nothing of the text before it
+    EXPECT_EQ(marks[2].position.X, -5);
 }
 
 // Every change a picture could show changes the bytes, down to a float's

@@ -5,11 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Fold.h"
+#include "Host.h"
 #include "Play.h"
 #include "Report.h"
+#include "RuleChecker.h"
+#include "StepEntry.h"
 #include "TestDrawings.h"
 #include "TestFolder.h"
 #include "TestTexts.h"
@@ -22,9 +27,8 @@ class ReportTest : public ::testing::Test {
 protected:
     // Plays the scenario as korvane-host does, with a report, and returns
     // the page.
-    std::string page(const std::string& scenario) {
+    std::string page(const std::string& scenario, host::PlayOptions options = {}) {
         std::ofstream(work / "s.txt", std::ios::binary) << scenario;
-        host::PlayOptions options;
         options.scenarioPath = (work / "s.txt").string();
         options.framesDirectory = (work / "frames").string();
         options.reportDirectory = directory.string();
@@ -114,6 +118,98 @@ TEST_F(ReportTest, VerdictsAreMarked) {
     }
 }
 
+// A judge for whom no frame may be drawn.
+class NoFrames final : public host::Judge {
+public:
+    void before(const host::Command&) override {}
+    std::string after(const host::Command& command) override {
+        return command.op == host::Op::Frame ? "no frame may be <drawn>" : "";
+    }
+};
+
+std::unique_ptr<host::Judge> noFrames(host::Host& host, sim::Trace::Sink forward) {
+    host.world.trace.setSink(std::move(forward));
+    return std::make_unique<NoFrames>();
+}
+
+// A failed check's replay is judged by the check's rules: the step that
+// broke one is marked with its words, the run stops there, and the page's
+// outcome says so.
+TEST_F(ReportTest, ABrokenRuleIsMarkedWhereItBroke) {
+    host::PlayOptions options;
+    options.judging = noFrames;
+    options.failedCheck = "load-unload";
+    options.checkFailure = "2 (frame): no frame may be <drawn>";
+    const std::string html = page("ingame on\nframe\nexpect hooks 0\n", options);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(
+        html.find(
+            "<li class=\"step failed\" id=\"line-2\">\n<p class=\"command\"><span "
+            "class=\"line\">2</span><code>frame</code> <span class=\"verdict "
+            "failed\">a rule broke here</span> <span class=\"quiet\">no host calls</span></p>\n<p "
+            "class=\"message\">no frame may "
+            "be &lt;drawn&gt;</p>"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<td class=\"outcome-failed\">a rule broke at line 2 (exit status "
+                        "1)</td>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"banner\">A rule broke at <a href=\"#line-2\">line 2</a>: no "
+                        "frame may be &lt;drawn&gt;. The run stopped there, as the check did; 1 "
+                        "command after it did not run.</p>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<a href=\"#line-2\"><title>line 2: no frame may be &lt;drawn&gt;</title>"
+                        "<line class=\"failure\""),
+              std::string::npos);
+    EXPECT_EQ(html.find("id=\"line-3\""), std::string::npos);
+}
+
+// In this process as in a child, the replay's judge is the checks' own.
+TEST_F(ReportTest, TheChecksRulesJudgeAReplay) {
+    host::PlayOptions options;
+    options.judging = host::judgeByRules;
+    const std::string html =
+        page("frame\n" + loadLine(DRAWING_AT_LOAD_PLUGIN_PATH) + "frame\n", options);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(html.find("<p class=\"message\">loading registered a drawable</p>"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td class=\"outcome-failed\">a rule broke at line 2 (exit status "
+                        "1)</td>"),
+              std::string::npos);
+    // Its trace goes on to the page as before.
+    EXPECT_NE(html.find("<summary>4 host calls</summary><pre>## descriptor: "), std::string::npos);
+    EXPECT_NE(html.find("CVarWrapper::bindTo &quot;overlayplugin_enabled&quot;\n"),
+              std::string::npos);
+}
+
+// The replay of a failed check that ran to its end still fails: its
+// outcome is the check's failure, and it plots what the check measured.
+TEST_F(ReportTest, AFailedChecksReplayNeverReadsAsAPass) {
+    host::PlayOptions options;
+    options.failedCheck = "soak";
+    options.checkFailure = "the heap in use grows with the matches";
+    host::Chart chart;
+    chart.title = "the heap in use after each match";
+    chart.rounds = "match";
+    chart.lines = {{"heap in use", {200, 210, 230, 260}}};
+    chart.limit = 240;
+    options.charts = {chart};
+    const std::string html = page("ingame on\nexpect hooks 0\n", options);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(html.find("<td class=\"outcome-failed\">the check soak failed: the heap in use "
+                        "grows with the matches; its replay ran to its end (exit status 0)</td>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("every expect held"), std::string::npos);
+    const std::size_t measured = html.find("<h2>What the check measured</h2>");
+    ASSERT_NE(measured, std::string::npos);
+    EXPECT_LT(measured, html.find("<ol class=\"steps\">"));
+    EXPECT_NE(html.find("<polyline class=\"measure\"", measured), std::string::npos);
+    EXPECT_NE(html.find("<line class=\"limit\"", measured), std::string::npos);
+    EXPECT_NE(html.find("<figcaption>the heap in use after each match</figcaption>", measured),
+              std::string::npos);
+}
+
 TEST_F(ReportTest, AStoppedRunShowsWhatRanAndSaysWhatDidNot) {
     const std::string html = page("ingame on\nload /nonexistent.so\nframe\nexpect hooks 0\n");
     EXPECT_NE(html.find("<tr><th>steps</th><td>2 of 4 commands</td></tr>"), std::string::npos);
@@ -162,7 +258,24 @@ TEST_F(ReportTest, ThePluginsChangesAreReadFromItsCalls) {
         {6,
          "<li><span class=\"kind\">console variable set:</span> "
          "&quot;cl_rendering_scaleform_disabled&quot; = 1 (the game's HUD hidden)</li>"},
-        {7, "<li><span class=\"kind\">drawn:</span> 4 boxes and 4 texts</li>"},
+        {7, "<li><span class=\"kind\">drawn:</span> 4 boxes and 4 texts\n<ul class=\"drawn\">\n"},
+        // Each box with its texts, in the colours drawn.
+        {7,
+         "<li>the boost box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(127,127,127,0.784)\"></i>127 127 127 200</span>: <q>-1</q> in "
+         "<span class=\"rgba\"><i style=\"background:rgba(255,235,130,1.000)\"></i>255 235 130 "
+         "255</span></li>"},
+        {7,
+         "<li>the clock box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(0,0,0,0.784)\"></i>0 0 0 200</span>: <q>5:00</q> in <span "
+         "class=\"rgba\"><i style=\"background:rgba(255,255,255,1.000)\"></i>255 255 255 "
+         "255</span></li>"},
+        {7,
+         "<li>the left score box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(0,0,0,0.784)\"></i>0 0 0 200</span>: <q>0</q> in "},
+        {7,
+         "<li>the right score box in <span class=\"rgba\"><i "
+         "style=\"background:rgba(0,0,0,0.784)\"></i>0 0 0 200</span>: <q>0</q> in "},
         {8, "<li><span class=\"kind\">hooks removed (6):</span> "},
         {8, "<li><span class=\"kind\">drawables removed</span></li>"},
         {8, "&quot;cl_rendering_scaleform_disabled&quot; = 0 (the game's HUD shown)</li>"},
@@ -209,13 +322,15 @@ TEST_F(ReportTest, IdenticalFramesShareOnePicture) {
     EXPECT_FALSE(fs::exists(directory / "frames" / "line-6.png"));
     EXPECT_TRUE(fs::is_regular_file(work / "frames" / "x.png"));
     EXPECT_NE(html.find("<tr><th>pictures</th><td>2, each written once"), std::string::npos);
-    for (const char* line : {"2", "4"}) {
-        const std::string small = std::string("frames/line-") + line + "-small.png";
+    // The strip shows each frame, the third with the first's picture.
+    for (const auto& [line, picture] : {std::pair{"2", "2"}, {"4", "4"}, {"6", "2"}}) {
+        const std::string small = std::string("frames/line-") + picture + "-small.png";
         EXPECT_TRUE(fs::is_regular_file(directory / small)) << small;
-        EXPECT_NE(html.find(std::string("<a href=\"#line-") + line + "\"><img src=\"" + small),
-                  std::string::npos)
-            << small;
+        const std::size_t card = html.find(std::string("<a class=\"card\" href=\"#line-") + line);
+        ASSERT_NE(card, std::string::npos) << line;
+        EXPECT_EQ(html.find("<img src=\"" + small, card), html.find("<img src=\"", card)) << line;
     }
+    EXPECT_NE(html.find("<b>x.png</b> line 6"), std::string::npos);
 }
 
 // Frames showing the picture before them, and the game's changes between
@@ -314,7 +429,46 @@ TEST_F(ReportTest, PastTheLimitFramesAReaderMustSeeKeepTheirPictures) {
     for (int at = limit + 6; at <= limit + 8; ++at) EXPECT_TRUE(kept(at)) << at;  // before the stop
     EXPECT_NE(html.find("<span class=\"kind\">the last frames before the stop:</span>"),
               std::string::npos);
-    EXPECT_NE(html.find("6 frames shown without theirs"), std::string::npos);
+    EXPECT_NE(html.find("6 frames shown without their pictures"), std::string::npos);
+}
+
+// Counts read as English; a step whose trace holds notes alone shows them
+// as what the host said, with no list of host calls.
+TEST_F(ReportTest, CountsReadAsEnglish) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* shown;
+        const char* hidden;
+    };
+    const Case cases[] = {
+        {{"GameWrapper::RegisterDrawable"}, "<summary>1 host call</summary>", "no host calls"},
+        {{"GameWrapper::RegisterDrawable", "GameWrapper::IsInGame -> true"},
+         "<summary>2 host calls</summary>",
+         "no host calls"},
+        {{"## a note"}, "<span class=\"quiet\">no host calls</span>", "<summary>"},
+        {{}, "<span class=\"quiet\">no host calls</span>", "<summary>"},
+    };
+    for (const Case& c : cases) {
+        host::StepEntry step;
+        step.line = 4;
+        step.command = "load";
+        for (const std::string& line : c.lines) step.read(line);
+        const std::string html = step.markup({}, {});
+        EXPECT_NE(html.find(c.shown), std::string::npos) << html;
+        EXPECT_EQ(html.find(c.hidden), std::string::npos) << html;
+    }
+    const std::string html = page("ingame on\n");
+    EXPECT_NE(html.find("<tr><th>frames</th><td>none</td></tr>\n<tr><th>pictures</th><td>none</td>"
+                        "</tr>\n<tr><th>host calls</th><td>none</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page("canvas 8 8\nframe\n")
+                  .find("<tr><th>pictures</th><td>1, written once however "
+                        "many frames show it</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(html.find("table.summary th { text-align: left; font-weight: normal; color: #5b606b; "
+                        "padding: 0 1em 0 0;\n                   vertical-align: top; white-space: "
+                        "nowrap; }"),
+              std::string::npos);
 }
 
 TEST_F(ReportTest, OneEntryPerCommandThatRan) {

@@ -19,7 +19,7 @@ TEST(Wording, ThousandsAreSetApart) {
     for (const Case& c : cases) EXPECT_EQ(host::grouped(c.number), c.words) << c.number;
     EXPECT_EQ(host::counted(1, "frame", "frames"), "1 frame");
     EXPECT_EQ(host::counted(3610, "frame", "frames"), "3,610 frames");
-    EXPECT_EQ(host::counted(0, "frame", "frames"), "0 frames");
+    EXPECT_EQ(host::counted(0, "frame", "frames"), "no frames");
 }
 
 }  // namespace

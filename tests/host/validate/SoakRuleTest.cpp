@@ -96,3 +96,52 @@ TEST(SoakRule, TooFewRoundsTellNothing) {
     EXPECT_EQ(host::describeGrowth(samples, "matches"), "");
     EXPECT_EQ(host::describeGrowth({}, "matches"), "");
 }
+
+// A failed soak's page plots what it measured, as it measured it: the heap
+// with the stretches the rule compares and its limit, and the live objects.
+TEST(SoakRule, ItsChartsAreWhatItMeasured) {
+    const std::vector<SoakSample> matches =
+        rounds([](std::size_t i) { return memory(base + i * kib); });
+    const std::vector<SoakSample> cycles(20, memory(base));
+    const std::vector<host::Chart> charts = host::soakCharts(host::measurementsOf(matches, cycles));
+    ASSERT_EQ(charts.size(), 4u);
+
+    const host::Chart& heap = charts[0];
+    EXPECT_EQ(heap.title, "the heap in use after each match, as the soak measured it");
+    EXPECT_EQ(heap.unit, "KiB");
+    ASSERT_EQ(heap.lines.size(), 1u);
+    ASSERT_EQ(heap.lines[0].values.size(), 100u);
+    EXPECT_EQ(heap.lines[0].values[0], 300);
+    EXPECT_EQ(heap.lines[0].values[99], 399);
+    ASSERT_EQ(heap.stretches.size(), 2u);
+    EXPECT_EQ(heap.stretches[0].first, 11u);
+    EXPECT_EQ(heap.stretches[0].last, 20u);
+    EXPECT_EQ(heap.stretches[1].first, 91u);
+    EXPECT_EQ(heap.stretches[1].last, 100u);
+    EXPECT_EQ(heap.stretches[1].name, "matches 91 to 100");
+    // The most in the second tenth, 319 KiB, and the bound: as the rule has it.
+    EXPECT_EQ(heap.limit, 319 + 64);
+    EXPECT_EQ(heap.limitName, "the limit, the most in matches 11 to 20 and 64 KiB");
+
+    const host::Chart& objects = charts[1];
+    ASSERT_EQ(objects.lines.size(), 5u);
+    EXPECT_EQ(objects.lines[0].name, "event hooks");
+    EXPECT_EQ(objects.lines[0].values[50], 6);
+    EXPECT_EQ(objects.lines[4].name, "console variables");
+    EXPECT_EQ(objects.lines[4].values[50], 2);
+
+    EXPECT_EQ(charts[2].title,
+              "the heap in use after each load/unload cycle, as the soak measured it");
+    EXPECT_EQ(charts[2].lines[0].values.size(), 20u);
+    EXPECT_EQ(charts[3].stretches[1].name, "cycles 19 to 20");
+
+    const std::string svg = host::chartMarkup(heap);
+    EXPECT_NE(svg.find("<line class=\"limit\""), std::string::npos);
+    EXPECT_NE(svg.find("the limit, the most in matches 11 to 20 and 64 KiB: 383 KiB"),
+              std::string::npos);
+    EXPECT_NE(svg.find("<polyline class=\"measure\""), std::string::npos);
+    EXPECT_NE(svg.find("<figcaption>the heap in use after each match, as the soak measured "
+                       "it</figcaption>"),
+              std::string::npos);
+    EXPECT_TRUE(host::soakCharts("").empty());
+}
