@@ -55,10 +55,10 @@ Area spanning(const Area& a, const Area& b) {
             static_cast<int>(std::min<std::int64_t>(bottom - y, INT32_MAX))};
 }
 
-std::string quoted(std::string_view text) { return "<q>" + escapeHtml(text) + "</q>"; }
+std::string quotedMarkup(std::string_view text) { return "<q>" + escapeHtml(text) + "</q>"; }
 
 std::string textMarkup(const Shown::Text& text) {
-    return quoted(text.text) + " in " + colorMarkup(text.color);
+    return quotedMarkup(text.text) + " in " + colorMarkup(text.color);
 }
 
 }  // namespace
