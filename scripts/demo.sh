@@ -21,8 +21,8 @@ out=build/demo
 rm -rf "$out"
 mkdir -p "$out/frames"
 echo "demo: playing scenarios/demo.txt"
-(cd scenarios && ../build/bin/korvane-host --trace "../$out/demo.trace" --frames "../$out/frames" \
-  --report "../$out/report" demo.txt)
+build/bin/korvane-host --trace "$out/demo.trace" --frames "$out/frames" --report "$out/report" \
+  scenarios/demo.txt
 
 # The scenario's steps with the host calls that matter to a player; the
 # per-frame sampling calls are in the full trace.

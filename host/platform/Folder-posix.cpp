@@ -36,18 +36,21 @@ std::string temporaryName() {
     return ".korvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 
-// A descriptor held for later, and the file it was opened on.
-struct Held {
+}  // namespace
+
+// A descriptor held for later, and the file it was opened on. Outside the
+// unnamed namespace, as the base of the classes the headers name.
+struct HeldDescriptor {
     int descriptor = -1;
     std::optional<FileIdentity> identity;
 
-    explicit Held(int opened) : descriptor(opened), identity(identityOfOpen(opened)) {}
-    ~Held() {
+    explicit HeldDescriptor(int opened) : descriptor(opened), identity(identityOfOpen(opened)) {}
+    ~HeldDescriptor() {
         // One the plugin took over is the plugin's to close.
         if (descriptor >= 0 && identityOfOpen(descriptor) == identity) ::close(descriptor);
     }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
+    HeldDescriptor(const HeldDescriptor&) = delete;
+    HeldDescriptor& operator=(const HeldDescriptor&) = delete;
 
     // The descriptor, once checked to be the one opened. Throws FolderError.
     int checked() const {
@@ -56,10 +59,8 @@ struct Held {
     }
 };
 
-}  // namespace
-
-struct Folder::Os : Held {
-    using Held::Held;
+struct Folder::Os : HeldDescriptor {
+    using HeldDescriptor::HeldDescriptor;
 };
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
@@ -135,8 +136,8 @@ void Folder::replace(const std::string& name,
     }
 }
 
-struct ScratchFile::Os : Held {
-    using Held::Held;
+struct ScratchFile::Os : HeldDescriptor {
+    using HeldDescriptor::HeldDescriptor;
     std::uint64_t size = 0;
 };
 
