@@ -45,6 +45,9 @@ check() {
 }
 
 check demo "$work/demo.log" scripts/demo.sh
+# The demo's build compiles what playing needs: the validator is left out.
+check demo-leaves-out-the-validator "$work/validate.log" \
+  sh -c "build/bin/korvane-host --validate 2>&1 | grep \"the demo's build, without the validator\""
 check tests-after-demo "$work/tests.log" \
   sh -c 'scripts/build.sh && ctest --test-dir build --output-on-failure -j "$(nproc)"'
 check demo "$work/demo-again.log" scripts/demo.sh
