@@ -156,7 +156,7 @@ void Drawing::text(Vector2 position, std::string_view text, float xScale, float 
     bytes_ += text;
 }
 
-std::vector<DrawnMark> Drawing::marks() const {
+std::vector<DrawnMark> Drawing::marks() const& {
     Reader reader(std::string_view(bytes_).substr(canvasBytes));
     std::vector<DrawnMark> marks;
     for (DrawnMark mark; !reader.done() && readMark(reader, mark);) marks.push_back(mark);

@@ -53,8 +53,10 @@ public:
     // Whether the canvas has pixels: a picture of it is not empty.
     bool hasPixels() const { return canvasSize_.X > 0 && canvasSize_.Y > 0; }
     const std::string& bytes() const { return bytes_; }
-    // Its marks in the order drawn, for whoever tells what it shows.
-    std::vector<DrawnMark> marks() const;
+    // Its marks in the order drawn, for whoever tells what it shows. Their
+    // texts lie in this drawing's bytes: a drawing about to go has none to lend.
+    std::vector<DrawnMark> marks() const&;
+    std::vector<DrawnMark> marks() && = delete;
 
     // Paints each mark, in the order drawn, over a picture of the canvas's
     // size. Returns what each mark that changed pixels painted, in order.

@@ -43,7 +43,8 @@ TEST(Drawing, ReadsBackWhatItWrote) {
 }
 
 TEST(Drawing, TellsItsMarksAsDrawn) {
-    const std::vector<sim::DrawnMark> marks = sample().marks();
+    const sim::Drawing drawing = sample();
+    const std::vector<sim::DrawnMark> marks = drawing.marks();
     ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[0].kind, sim::DrawnMark::Kind::Box);
     EXPECT_EQ(marks[0].position.X, 10);
