@@ -31,10 +31,6 @@ std::string linked(const std::string& title, std::int64_t anchor, const std::str
            "</title>" + shape + "</a>\n";
 }
 
-std::string label(double x, double y, std::string_view text, std::string_view anchor = "start") {
-    return svg::text(x, y, text, anchor);
-}
-
 std::string verticalLine(double x, double top, double bottom, std::string_view kind) {
     return svg::line(kind, x, top, x, bottom);
 }
@@ -141,12 +137,13 @@ std::string Timeline::svg() const {
     std::string html =
         "<svg class=\"timeline\" viewBox=\"0 0 1000 150\" role=\"img\" aria-label=\"the run as a "
         "plot: the clock, the score, events, the plugin loaded and unloaded, failures\">\n" +
-        label(0, (clockTop + clockBottom) / 2 + 4, "clock") + label(0, scoreY + 4, "score") +
-        label(0, eventY + 4, "events") + label(0, pluginY + 4, "plugin") +
+        svg::text(0, (clockTop + clockBottom) / 2 + 4, "clock") +
+        svg::text(0, scoreY + 4, "score") + svg::text(0, eventY + 4, "events") +
+        svg::text(0, pluginY + 4, "plugin") +
         svg::line("axis", plotLeft, axisY - 12, plotRight, axisY - 12) + "\n" +
-        label(plotLeft, axisY, "line " + grouped(columns_[0].firstLine)) +
-        label((plotLeft + plotRight) / 2, axisY, counted(steps_, "step", "steps"), "middle") +
-        label(plotRight, axisY, "line " + grouped(columns_[used - 1].lastLine), "end");
+        svg::text(plotLeft, axisY, "line " + grouped(columns_[0].firstLine)) +
+        svg::text((plotLeft + plotRight) / 2, axisY, counted(steps_, "step", "steps"), "middle") +
+        svg::text(plotRight, axisY, "line " + grouped(columns_[used - 1].lastLine), "end");
 
     // The clock, as the HUD showed it, from its least to its most: a line
     // through the frames that showed it, broken where one did not.
@@ -184,18 +181,18 @@ std::string Timeline::svg() const {
     }
     endLine();
     if (firstClock) {
-        html += label(plotLeft + 2,
-                      clockY(firstClock->seconds) + (firstClock->seconds == most ? 12 : -3),
-                      firstClock->text);
-        html += label(plotRight - 2,
-                      clockY(lastClock->seconds) + (lastClock->seconds == most ? 12 : -3),
-                      lastClock->text, "end");
+        html += svg::text(plotLeft + 2,
+                          clockY(firstClock->seconds) + (firstClock->seconds == most ? 12 : -3),
+                          firstClock->text);
+        html += svg::text(plotRight - 2,
+                          clockY(lastClock->seconds) + (lastClock->seconds == most ? 12 : -3),
+                          lastClock->text, "end");
     }
 
     // The score at the start, then each change of it, labelled where there is room.
     double labelledUpTo = plotLeft;
     if (!firstScore_.empty()) {
-        html += label(plotLeft, scoreY + 4, firstScore_);
+        html += svg::text(plotLeft, scoreY + 4, firstScore_);
         labelledUpTo = plotLeft + labelGap;
     }
     for (std::size_t i = 0; i < used; ++i) {
@@ -205,7 +202,7 @@ std::string Timeline::svg() const {
             html += linked(title(column.goal), column.goal.anchor,
                            verticalLine(at, scoreY - 9, scoreY + 7, "goal"));
             if (at >= labelledUpTo) {
-                html += label(at + 3, scoreY - 1, column.score);
+                html += svg::text(at + 3, scoreY - 1, column.score);
                 labelledUpTo = at + labelGap;
             }
         }
