@@ -166,12 +166,4 @@ void writePng(const sim::Image& picture, const ByteWriter& out) {
     PngEncoder().write(picture, {}, out);
 }
 
-std::string pngOf(const sim::Image& picture) {
-    std::string png;
-    writePng(picture, [&png](const void* data, std::size_t size) {
-        png.append(static_cast<const char*>(data), size);
-    });
-    return png;
-}
-
 }  // namespace host

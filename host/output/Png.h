@@ -78,7 +78,4 @@ private:
 // The picture's PNG, its bands' pieces not kept: for a picture met once.
 void writePng(const sim::Image& picture, const ByteWriter& out);
 
-// The same PNG in memory: for a picture written to more than one file.
-std::string pngOf(const sim::Image& picture);
-
 }  // namespace host

@@ -122,7 +122,11 @@ TEST(Png, EachFrameOfARunIsItsOwnPixels) {
 // from a picture.
 TEST(Png, APictureWrittenDirectlyDecodesToItself) {
     const sim::Image picture = paintedAfresh(marked(240, 135));
-    EXPECT_TRUE(decodesTo(host::pngOf(picture), picture));
+    std::string png;
+    host::writePng(picture, [&png](const void* data, std::size_t size) {
+        png.append(static_cast<const char*>(data), size);
+    });
+    EXPECT_TRUE(decodesTo(png, picture));
 }
 
 }  // namespace
