@@ -61,12 +61,12 @@ std::vector<PngEncoder::BandKey> Painter::bandKeys() const {
     // painted that row are the band's too.
     const int rows = PngEncoder::bandRows;
     std::vector<PngEncoder::BandKey> keys(
-        static_cast<std::size_t>(PngEncoder::bandsOf(picture_.height)), std::string());
+        static_cast<std::size_t>(PngEncoder::bandsOf(picture_.height)));
     for (const sim::PaintedMark& mark : marks_) {
         const int firstBand = mark.rows.first / rows;
         const int lastBand = std::min(mark.rows.end / rows, static_cast<int>(keys.size()) - 1);
         for (int band = firstBand; band <= lastBand; ++band) {
-            keys[static_cast<std::size_t>(band)]->append(paintedDrawing_, mark.at, mark.size);
+            keys[static_cast<std::size_t>(band)].append(paintedDrawing_, mark.at, mark.size);
         }
     }
     return keys;

@@ -80,8 +80,10 @@ void PngEncoder::write(const sim::Image& picture, const std::vector<BandKey>& ke
     put(out, chunkOf("IDAT", streamHeader, sizeof streamHeader));
     uLong adler = adler32(0, nullptr, 0);
     for (int band = 0; band < bands; ++band) {
-        const Piece& piece =
-            pieceOf(picture, band, keys.empty() ? BandKey{} : keys[static_cast<std::size_t>(band)]);
+        // With no keys, a band like no other: made, and not kept.
+        const Piece& piece = keys.empty()
+                                 ? (made_ = deflated(picture, band))
+                                 : pieceOf(picture, band, keys[static_cast<std::size_t>(band)]);
         put(out, piece.chunk);
         adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
     }
@@ -93,19 +95,15 @@ void PngEncoder::write(const sim::Image& picture, const std::vector<BandKey>& ke
 
 const PngEncoder::Piece& PngEncoder::pieceOf(const sim::Image& picture, int band,
                                              const BandKey& key) {
-    if (!key) {
-        made_ = deflated(picture, band);
-        return made_;
-    }
     Kept& kept = kept_[static_cast<std::size_t>(band)];
-    if (key->empty()) {
+    if (key.empty()) {
         if (!kept.backdrop) kept.backdrop = deflated(picture, band);
         return *kept.backdrop;
     }
-    if (!kept.last || kept.key != *key) {
+    if (!kept.last || kept.key != key) {
         kept.last.reset();  // until the new piece is whole
         kept.last = deflated(picture, band);
-        kept.key = *key;
+        kept.key = key;
     }
     return *kept.last;
 }

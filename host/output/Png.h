@@ -34,8 +34,8 @@ public:
     // What a band's pixels are: a text that only a band of the same pixels
     // has at that place in a picture of that size, taking in the row above
     // it (its rows are filtered against that row). An empty text is the
-    // backdrop's. No key: a band like no other.
-    using BandKey = std::optional<std::string>;
+    // backdrop's.
+    using BandKey = std::string;
 
     // Writes the picture's PNG, handing the bytes to `out` as they are made,
     // so that no second copy of the picture is ever held. KEYS has a key for
@@ -62,7 +62,7 @@ private:
         std::optional<Piece> last;
     };
 
-    // Band's piece, as kept when its key is known, made otherwise.
+    // Band's piece, as kept for its key, made anew when the key is new.
     const Piece& pieceOf(const sim::Image& picture, int band, const BandKey& key);
     Piece deflated(const sim::Image& picture, int band);
 
