@@ -100,21 +100,15 @@ bool readMark(Reader& reader, DrawnMark& mark) {
     return !reader.failed();
 }
 
-// Walks the marks after the canvas's size, painting them when a picture is
-// given, and telling PAINTED what each mark that changed pixels painted.
-// Returns false when the bytes are no list of marks.
-bool walkMarks(Reader& reader, Image* picture, std::vector<PaintedMark>* painted = nullptr) {
+// Walks the marks after the canvas's size, handing each to VISIT with where
+// it lies in the drawing's bytes. Returns false when the bytes are no list
+// of marks, having handed on those before the first that is none.
+template <class Visit>
+bool walkMarks(Reader& reader, Visit visit) {
     for (DrawnMark mark; !reader.done();) {
         const std::size_t at = reader.read();
         if (!readMark(reader, mark)) return false;
-        if (!picture) continue;
-        const Rows rows = mark.kind == DrawnMark::Kind::Box
-                              ? fillBox(*picture, mark.position, mark.size, mark.color)
-                              : drawText(*picture, mark.position, mark.text, mark.xScale,
-                                         mark.yScale, mark.color);
-        if (painted && !rows.empty()) {
-            painted->push_back({rows, canvasBytes + at, reader.read() - at});
-        }
+        visit(mark, canvasBytes + at, reader.read() - at);
     }
     return true;
 }
@@ -130,7 +124,9 @@ std::optional<Drawing> Drawing::read(std::string_view bytes) {
     Reader reader(bytes);
     Drawing drawing;
     drawing.canvasSize_ = reader.vector();
-    if (reader.failed() || !walkMarks(reader, nullptr)) return std::nullopt;
+    if (reader.failed() || !walkMarks(reader, [](const DrawnMark&, std::size_t, std::size_t) {})) {
+        return std::nullopt;
+    }
     drawing.bytes_ = bytes;
     return drawing;
 }
@@ -159,14 +155,21 @@ void Drawing::text(Vector2 position, std::string_view text, float xScale, float 
 std::vector<DrawnMark> Drawing::marks() const& {
     Reader reader(std::string_view(bytes_).substr(canvasBytes));
     std::vector<DrawnMark> marks;
-    for (DrawnMark mark; !reader.done() && readMark(reader, mark);) marks.push_back(mark);
+    walkMarks(reader,
+              [&marks](const DrawnMark& mark, std::size_t, std::size_t) { marks.push_back(mark); });
     return marks;
 }
 
 std::vector<PaintedMark> Drawing::paintOnto(Image& picture) const {
     Reader reader(std::string_view(bytes_).substr(canvasBytes));
     std::vector<PaintedMark> painted;
-    walkMarks(reader, &picture, &painted);
+    walkMarks(reader, [&](const DrawnMark& mark, std::size_t at, std::size_t size) {
+        const Rows rows =
+            mark.kind == DrawnMark::Kind::Box
+                ? fillBox(picture, mark.position, mark.size, mark.color)
+                : drawText(picture, mark.position, mark.text, mark.xScale, mark.yScale, mark.color);
+        if (!rows.empty()) painted.push_back({rows, at, size});
+    });
     return painted;
 }
 
