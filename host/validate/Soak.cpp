@@ -1,6 +1,9 @@
 #include "Soak.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "CheckScenarios.h"
 #include "Host.h"
@@ -47,28 +50,45 @@ std::string measured(const Measure& measure, std::size_t value) {
     return measure.isMemory ? kibibytes(value) : std::to_string(value);
 }
 
+// The rounds the rule compares, counted from 1: the second tenth (the first
+// warms up) and the last; none when there are too few to tell a trend.
+std::optional<std::array<Chart::Stretch, 2>> comparedRounds(std::size_t count,
+                                                            std::string_view rounds) {
+    const std::size_t tenth = count / 10;
+    if (tenth == 0) return std::nullopt;
+    const auto stretch = [&](std::size_t first, std::size_t last) {
+        return Chart::Stretch{
+            first, last,
+            std::string(rounds) + " " + std::to_string(first) + " to " + std::to_string(last)};
+    };
+    return std::array{stretch(tenth + 1, 2 * tenth), stretch(count - tenth + 1, count)};
+}
+
+// The least and the most of a measure in those rounds.
+std::pair<std::size_t, std::size_t> extremes(const std::vector<SoakSample>& samples,
+                                             const Chart::Stretch& stretch,
+                                             std::size_t SoakSample::*field) {
+    const auto [least, most] = std::minmax_element(
+        samples.begin() + static_cast<std::ptrdiff_t>(stretch.first - 1),
+        samples.begin() + static_cast<std::ptrdiff_t>(stretch.last),
+        [field](const SoakSample& a, const SoakSample& b) { return a.*field < b.*field; });
+    return {(*least).*field, (*most).*field};
+}
+
 }  // namespace
 
 std::string describeGrowth(const std::vector<SoakSample>& samples, std::string_view rounds) {
-    const std::size_t tenth = samples.size() / 10;
-    if (tenth == 0) return {};  // too few rounds to tell a trend
-    const auto second = samples.begin() + static_cast<std::ptrdiff_t>(tenth);
-    const auto last = samples.end() - static_cast<std::ptrdiff_t>(tenth);
+    const auto compared = comparedRounds(samples.size(), rounds);
+    if (!compared) return {};
+    const auto& [early, late] = *compared;
     for (const Measure& measure : measures) {
-        const auto byValue = [&](const SoakSample& a, const SoakSample& b) {
-            return a.*measure.field < b.*measure.field;
-        };
-        const std::size_t most =
-            (*std::max_element(second, second + tenth, byValue)).*measure.field;
-        const std::size_t least = (*std::min_element(last, samples.end(), byValue)).*measure.field;
+        const std::size_t most = extremes(samples, early, measure.field).second;
+        const std::size_t least = extremes(samples, late, measure.field).first;
         const std::size_t bound = measure.isMemory ? memoryGrowthBound : 0;
         if (least <= most + bound) continue;
         return std::string(measure.name) + " grows with the " + std::string(rounds) + ": " +
-               measured(measure, most) + " at most in " + std::string(rounds) + " " +
-               std::to_string(tenth + 1) + " to " + std::to_string(2 * tenth) + ", " +
-               measured(measure, least) + " at least in " + std::string(rounds) + " " +
-               std::to_string(samples.size() - tenth + 1) + " to " +
-               std::to_string(samples.size()) +
+               measured(measure, most) + " at most in " + early.name + ", " +
+               measured(measure, least) + " at least in " + late.name +
                (measure.isMemory ? " (more than " + kibibytes(bound) + " apart)" : "");
     }
     return {};
@@ -94,7 +114,6 @@ namespace {
 // The two charts of one kind of round: the heap, and the live objects.
 void addCharts(std::vector<Chart>& charts, const std::vector<SoakSample>& samples,
                const std::string& round, const std::string& rounds) {
-    const std::size_t tenth = samples.size() / 10;
     Chart heap;
     heap.title = "the heap in use after each " + round + ", as the soak measured it";
     heap.rounds = round;
@@ -110,21 +129,13 @@ void addCharts(std::vector<Chart>& charts, const std::vector<SoakSample>& sample
         }
         (measure.isMemory ? heap : objects).lines.push_back(std::move(line));
     }
-    if (tenth > 0) {
-        const std::string second =
-            rounds + " " + std::to_string(tenth + 1) + " to " + std::to_string(2 * tenth);
-        const std::vector<Chart::Stretch> stretches = {
-            {tenth + 1, 2 * tenth, second},
-            {samples.size() - tenth + 1, samples.size(),
-             rounds + " " + std::to_string(samples.size() - tenth + 1) + " to " +
-                 std::to_string(samples.size())},
-        };
-        heap.stretches = objects.stretches = stretches;
-        std::size_t most = 0;
-        for (std::size_t i = tenth; i < 2 * tenth; ++i) most = std::max(most, samples[i].memory);
+    if (const auto compared = comparedRounds(samples.size(), rounds)) {
+        const Chart::Stretch& early = (*compared)[0];
+        heap.stretches = objects.stretches = {compared->begin(), compared->end()};
+        const std::size_t most = extremes(samples, early, &SoakSample::memory).second;
         heap.limit = static_cast<double>(most + memoryGrowthBound) / 1024;
         heap.limitName =
-            "the limit, the most in " + second + " and " + kibibytes(memoryGrowthBound);
+            "the limit, the most in " + early.name + " and " + kibibytes(memoryGrowthBound);
     }
     charts.push_back(std::move(heap));
     charts.push_back(std::move(objects));
