@@ -58,14 +58,8 @@ public:
         if (stop.empty()) stop = lost;
         if (!stop.empty() || verdict) return stop;
         return guarded([&] {
-            // The child's own thread may never say it: it may wait on a
-            // lock the plugin's stray thread holds.
-            std::string stray = strayCallOf(child_);
-            if (stray.empty()) {
-                child_.takeLinesBeforeNextRecord(
-                    [this](std::string_view text) { follower_.traceText(text); });
-            }
-            return stray;
+            return strayCallElseLines(child_,
+                                      [this](std::string_view text) { follower_.traceText(text); });
         });
     }
 
@@ -133,9 +127,13 @@ std::string wroteOverTheChannel(std::string_view what) {
     return "the plugin's process wrote over the host's channel (" + std::string(what) + ")";
 }
 
-std::string strayCallOf(const ChildProcess& child) {
+std::string strayCallElseLines(ChildProcess& child,
+                               const std::function<void(std::string_view)>& use) {
     const std::string method = child.alarm();
-    if (method.empty()) return {};
+    if (method.empty()) {
+        child.takeLinesBeforeNextRecord(use);
+        return {};
+    }
     if (!isHostCallName(method)) throw ring::Damaged("an alarm no run raises");
     return calledFromAnotherThread(method);
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,13 @@ inline constexpr std::chrono::seconds endAfterVerdict{10};
 // the host wrote: "the plugin's process wrote over the host's channel (WHAT)".
 std::string wroteOverTheChannel(std::string_view what);
 
-// Why a child's run stops when its process raised its alarm: the plugin
-// called the host from another thread. An empty text when it did not;
-// throws ring::Damaged for an alarm no run raises.
-std::string strayCallOf(const ChildProcess& child);
+// While no verdict came: why a child's run stops when its process raised
+// its alarm (the plugin called the host from another thread; the child's
+// own thread may never say it, waiting on a lock the stray thread holds).
+// Else an empty text, the lines before the next record handed to USE.
+// Throws ring::Damaged for an alarm no run raises.
+std::string strayCallElseLines(ChildProcess& child,
+                               const std::function<void(std::string_view)>& use);
 
 // How a child ended after its verdict, as the reason its run fails, or an
 // empty text when it ended as it should (status 0). KILLED: it was ended

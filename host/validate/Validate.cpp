@@ -152,12 +152,7 @@ ChildAccount runChildOf(const std::vector<std::string>& arguments, double timeLi
                     throw BadRecord("a record no check writes");
                 }
             }
-            if (!run.verdict) {
-                // The child's own thread may never say it: it may wait on a
-                // lock the plugin's stray thread holds.
-                run.stopped = strayCallOf(child);
-                if (run.stopped.empty()) child.takeLinesBeforeNextRecord(traceText);
-            }
+            if (!run.verdict) run.stopped = strayCallElseLines(child, traceText);
         } catch (const ring::Damaged& error) {
             run.stopped = wroteOverTheChannel(error.what());
             damaged = true;
