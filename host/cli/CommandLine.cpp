@@ -18,8 +18,9 @@ namespace {
 using CommandKind = CommandLine::Command;
 
 // An option: its name, the value it takes ("" for none) and what that value
-// must be, the commands it goes with, what it does, and how it is read
-// (returning what is wrong with its value, or an empty text).
+// must be, the commands it goes with, what it does, how it is read
+// (returning what is wrong with its value, or an empty text), and the short
+// name it also goes by, as GNU programs have it.
 struct Option {
     std::string_view name;
     std::string_view value;
@@ -28,6 +29,7 @@ struct Option {
     bool forValidate;
     std::string_view does;
     std::string (*take)(CommandLine& line, std::string_view value);
+    std::string_view shortName = {};
 };
 
 // clang-format off
@@ -84,30 +86,16 @@ constexpr Option options[] = {
          return std::string();
      }},
     {"--help", "", "", true, true, "print this and end",
-     [](CommandLine& line, std::string_view) { line.command = CommandKind::Help; return std::string(); }},
+     [](CommandLine& line, std::string_view) { line.command = CommandKind::Help; return std::string(); },
+     "-h"},
 };
 // clang-format on
 
-// The options that also go by a short name, as GNU programs have them.
-struct ShortName {
-    std::string_view shortName;
-    std::string_view name;
-};
-constexpr ShortName shortNames[] = {{"-h", "--help"}};
-
-std::string_view shortNameOf(std::string_view name) {
-    for (const ShortName& pair : shortNames) {
-        if (pair.name == name) return pair.shortName;
-    }
-    return {};
-}
-
 const Option* optionNamed(std::string_view name) {
-    for (const ShortName& pair : shortNames) {
-        if (pair.shortName == name) name = pair.name;
-    }
     for (const Option& option : options) {
-        if (option.name == name) return &option;
+        if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
+            return &option;
+        }
     }
     return nullptr;
 }
@@ -180,8 +168,7 @@ std::string usage() {
                        "\n       korvane-host" + synopsis(CommandKind::Validate) +
                        "\n       korvane-host -h|--help\n\n";
     for (const Option& option : options) {
-        const std::string_view shortName = shortNameOf(option.name);
-        std::string name = (shortName.empty() ? "" : std::string(shortName) + ", ") +
+        std::string name = (option.shortName.empty() ? "" : std::string(option.shortName) + ", ") +
                            std::string(option.name) + " " + std::string(option.value);
         name.resize(std::max<std::size_t>(name.size(), 22), ' ');
         text += "  " + name + std::string(option.does) + "\n";
